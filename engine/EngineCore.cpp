@@ -1,0 +1,145 @@
+#include "engine/EngineCore.h"
+
+#include <cstdlib>
+
+#include "engine/Stream.h"
+#include "engine/TraceSystem.h"
+#include "platform/UserFolder.h"
+
+namespace R37
+{
+EngineCore& EngineCore::GetInstance()
+{
+    static EngineCore instance;
+    return instance;
+}
+
+EngineCore::EngineCore() : EngineBaseClass("EngineCore")
+{
+    std::optional<std::string> appData = Platform::LocalAppDataPath();
+    if (!appData)
+        std::abort(); // no home directory at all: nowhere to keep the log or the saves
+    dataFolder = *appData + "/" + title + "/";
+    // Ignored on failure: the log and the saves then fail to open in it.
+    Platform::MakeFolder(dataFolder);
+}
+
+EngineCore::~EngineCore() = default;
+
+void EngineCore::Read(Stream& stream)
+{
+    std::set<std::string> readingPath;
+    ReadStartup(stream, readingPath);
+}
+
+void EngineCore::ReadStartup(Stream& stream, std::set<std::string>& readingPath)
+{
+    Stream systemList;
+    if (stream.Read("Systems", systemList))
+    {
+        for (Stream& element : systemList)
+        {
+            std::string systemName;
+            element.Read("System Name", systemName);
+            for (BaseSystem* system : systems)
+            {
+                if (system && system->name == systemName)
+                {
+                    element.Read("Enabled", system->enabled);
+                    system->Read(element);
+                    break;
+                }
+            }
+        }
+    }
+
+    std::vector<std::string> otherStartups;
+    stream.Read("Other Startups", otherStartups);
+    for (const std::string& startupName : otherStartups)
+    {
+        if (readingPath.count(startupName))
+        {
+            Trace(2) << "[EngineCore] Startup file \"" << startupName
+                     << "\" is already being read; skipped.\n";
+            continue;
+        }
+        Stream other("Data/" + startupName + ".json");
+        if (!other.IsValid())
+        {
+            Trace(2) << "Failed to open file: \"" << startupName << "\"";
+            break;
+        }
+        readingPath.insert(startupName);
+        ReadStartup(other, readingPath);
+        readingPath.erase(startupName);
+    }
+}
+
+void EngineCore::Initialize()
+{
+    // Disabled systems are initialised too: enabling one later in the inspector starts its updates.
+    for (size_t i = 0; i < systems.size(); ++i)
+        systems[i]->Initialize();
+}
+
+void EngineCore::Update(float dt)
+{
+    for (size_t i = 0; i < systems.size(); ++i)
+        if (systems[i] && systems[i]->enabled)
+            systems[i]->Update(dt);
+}
+
+void EngineCore::Render()
+{
+    for (size_t i = 0; i < systems.size(); ++i)
+        if (systems[i] && systems[i]->enabled)
+            systems[i]->Render();
+}
+
+void EngineCore::Exit()
+{
+    // Last created first; a system looking others up while it exits finds only earlier ones.
+    for (size_t i = systems.size(); i-- > 0;)
+    {
+        BaseSystem* system = systems[i];
+        if (!system)
+            continue;
+        system->Exit();
+        systems[i] = nullptr; // nobody finds a system that is being destroyed
+        delete system;
+    }
+    systems.clear();
+}
+
+void EngineCore::RunFrameLoop(FrameTimer& timer)
+{
+    while (enabled)
+    {
+        float dt = timer.NextFrameTime(resetFrameTime);
+        timer.MarkUpdateStart();
+        Update(dt);
+        Render();
+        timer.MarkRenderEnd();
+    }
+}
+
+void EngineCore::DrawImGui()
+{
+    ImGui::Checkbox("Is Running", &enabled);
+    systemFilter.Draw("System Filter (\"incl,-excl\")", 150);
+    ImGui::Separator();
+    for (BaseSystem* system : systems)
+    {
+        if (!system || !systemFilter.PassFilter(system->name.c_str()))
+            continue;
+        if (ImGui::CollapsingHeader(system->name.c_str()))
+        {
+            ImGui::Indent();
+            std::string label = "Enabled###" + std::to_string(system->id);
+            ImGui::Checkbox(label.c_str(), &system->enabled);
+            system->DrawImGui();
+            ImGui::Unindent();
+        }
+    }
+}
+}
