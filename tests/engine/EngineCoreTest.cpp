@@ -192,12 +192,13 @@ TEST(FrameTimerTest, ResetOnlyZeroesOneFrame)
 
 TEST(EngineBaseClassTest, IdentifiersAndCopies)
 {
+    EngineCore& engine = EngineCore::GetInstance(); // built first, so it takes no id mid-test
     FirstProbe a;
     FirstProbe b;
     EXPECT_EQ(b.id, a.id + 1);
 
     a.enabled = false;
-    a.owner = &EngineCore::GetInstance();
+    a.owner = &engine;
     FirstProbe copy(a);
     EXPECT_EQ(copy.id, b.id + 1);
     EXPECT_EQ(copy.name, "FirstProbe");
