@@ -12,6 +12,7 @@ cmake --build "$build" -j"$(nproc)"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 # Mesa's software renderer in the virtual display; no sound card needed for the disk audio driver.
 export LIBGL_ALWAYS_SOFTWARE=1
 cd "$build"
