@@ -1,6 +1,8 @@
 // The entry point: the one place that knows every subsystem. It creates the systems in the order the
 // frame relies on, reads the start-up file, runs the frames and shuts everything down in reverse.
 #include "engine/EngineCore.h"
+#include "engine/EventSystem.h"
+#include "engine/RandomNumberSystem.h"
 #include "engine/Stream.h"
 #include "engine/TraceSystem.h"
 
@@ -12,6 +14,8 @@ int main()
 
     // Creation order is also the order of Initialize, Update and Render, and the reverse of Exit.
     engine.AddSystem<TraceSystem>();
+    engine.AddSystem<EventSystem>();
+    engine.AddSystem<RandomNumberSystem>();
 
     {
         Stream startup("Data/EngineStartup.json");
