@@ -4,6 +4,7 @@
 
 #include "engine/Stream.h"
 #include "engine/TraceSystem.h"
+#include "engine/graphics/GraphicsSystem.h"
 #include "platform/UserFolder.h"
 
 namespace R37
@@ -91,9 +92,18 @@ void EngineCore::Update(float dt)
 
 void EngineCore::Render()
 {
+    // The back end opens the frame (state, clear, text batch begun) whether or not its system is enabled.
+    GraphicsSystem* graphics = GetSystem<GraphicsSystem>();
+    if (graphics)
+        graphics->d3d.BeginFrame();
     for (size_t i = 0; i < systems.size(); ++i)
         if (systems[i] && systems[i]->enabled)
             systems[i]->Render();
+    if (graphics)
+    {
+        graphics->d3d.EndSpriteBatch(); // queued text lands over everything drawn before
+        graphics->d3d.Present();
+    }
 }
 
 void EngineCore::Exit()

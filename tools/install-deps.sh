@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libstb-dev libimgui-dev
   fonts-dejavu-core
   googletest libgtest-dev libgmock-dev
-  xvfb xauth
+  xvfb xauth xdotool
 )
 
 missing=()

@@ -1,0 +1,269 @@
+#include "engine/ObjectFactorySystem.h"
+
+#include <filesystem>
+
+#include <imgui.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/CircleCollider.h"
+#include "engine/DataName.h"
+#include "engine/Object.h"
+#include "engine/Physics.h"
+#include "engine/RectangleCollider.h"
+#include "engine/Stream.h"
+#include "engine/TraceSystem.h"
+#include "engine/Transform.h"
+
+namespace R37
+{
+namespace
+{
+const char* const kArchetypeFolder = "Data/Objects/";
+
+// Children before their parent; archetype trees are owned by the cache, not by their objects.
+void TakeDown(Object* object)
+{
+    for (Object* child : object->children)
+        TakeDown(child);
+    object->Exit();
+    delete object;
+}
+
+void LogPreloadFailure(const std::error_code& error)
+{
+    Trace(2) << "[ObjectFactorySystem] Failed to list \"" << kArchetypeFolder << "\" (" << error.message()
+             << "); preloading skipped.\n";
+}
+}
+
+ObjectFactorySystem::ObjectFactorySystem() : BaseSystem("ObjectFactorySystem") {}
+
+ObjectFactorySystem::~ObjectFactorySystem()
+{
+    Exit();
+}
+
+void ObjectFactorySystem::Read(Stream& stream)
+{
+    stream.Read("PreloadInit", preloadInit);
+    bool preloadUpdate = preloadCursor != -1;
+    stream.Read("PreloadUpdate", preloadUpdate);
+    if (preloadUpdate)
+        preloadCursor = 0;
+}
+
+void ObjectFactorySystem::Initialize()
+{
+    AddEnginePrototypes();
+    if (!preloadInit)
+        return;
+    std::error_code error;
+    std::filesystem::directory_iterator entry(kArchetypeFolder, error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error))
+    {
+        const std::filesystem::path& path = entry->path();
+        PreloadEntry(path.extension().string(), path.stem().string());
+    }
+    if (error)
+        LogPreloadFailure(error);
+}
+
+void ObjectFactorySystem::Update(float)
+{
+    if (preloadCursor < 0)
+        return;
+    // The folder is listed again every frame: each entry, archetype or not, costs one frame.
+    std::error_code error;
+    std::filesystem::directory_iterator entry(kArchetypeFolder, error);
+    for (int32_t position = 0; !error && entry != std::filesystem::directory_iterator(); ++position)
+    {
+        if (position == preloadCursor)
+        {
+            const std::filesystem::path& path = entry->path();
+            PreloadEntry(path.extension().string(), path.stem().string());
+            ++preloadCursor;
+            return;
+        }
+        entry.increment(error);
+    }
+    if (error)
+        LogPreloadFailure(error);
+    preloadCursor = -2;
+}
+
+void ObjectFactorySystem::PreloadEntry(const std::string& extension, const std::string& stem)
+{
+    if (extension == ".json")
+        MakeObject(stem, true, "NULL");
+}
+
+void ObjectFactorySystem::Exit()
+{
+    ClearArchetypes();
+    std::vector<BaseComponent*> doomed;
+    doomed.swap(prototypes);
+    for (BaseComponent* prototype : doomed)
+        delete prototype;
+}
+
+void ObjectFactorySystem::DrawImGui()
+{
+    for (size_t i = 0; i < archetypes.size(); ++i)
+        ImGui::Text("%2.i. %s", static_cast<int>(i + 1), archetypes[i].name.c_str());
+}
+
+void ObjectFactorySystem::AddEnginePrototypes()
+{
+    // The engine's own components, after the game's; later parts of the engine append theirs here.
+    AddPrototype(new Transform());
+    AddPrototype(new Physics());
+    AddPrototype(new RectangleCollider());
+    AddPrototype(new CircleCollider());
+}
+
+void ObjectFactorySystem::AddPrototype(BaseComponent* prototype)
+{
+    if (prototype)
+        prototypes.push_back(prototype);
+}
+
+BaseComponent* ObjectFactorySystem::FindPrototype(const std::string& componentName) const
+{
+    for (BaseComponent* prototype : prototypes)
+        if (prototype->name == componentName)
+            return prototype;
+    return nullptr;
+}
+
+Object* ObjectFactorySystem::MakeObject(const std::string& archetypeName, bool cacheOnly,
+                                        const std::string& newName)
+{
+    // The last entry under the name: failed loads leave null entries that a later success follows.
+    Object* archetype = nullptr;
+    for (auto entry = archetypes.rbegin(); entry != archetypes.rend(); ++entry)
+    {
+        if (entry->name == archetypeName)
+        {
+            archetype = entry->archetype;
+            break;
+        }
+    }
+    if (!archetype)
+        archetype = LoadArchetype(archetypeName);
+    if (!archetype || cacheOnly)
+        return nullptr;
+    return newName == "NULL" ? new Object(*archetype) : new Object(*archetype, newName);
+}
+
+Object* ObjectFactorySystem::LoadArchetype(const std::string& archetypeName)
+{
+    if (building.count(archetypeName))
+    {
+        Trace(2) << "[ObjectFactorySystem] Archetype \"" << archetypeName
+                 << "\" is based on itself; its base starts empty.\n";
+        return nullptr;
+    }
+    if (!IsSafeDataName(archetypeName))
+    {
+        Trace(2) << "[ObjectFactorySystem] Refused archetype name outside \"" << kArchetypeFolder << "\": \""
+                 << archetypeName << "\"\n";
+        Trace(2) << "[ObjectFactorySystem] Failed to make object out of: \"" << archetypeName << "\"\n";
+        archetypes.push_back({nullptr, archetypeName});
+        return nullptr;
+    }
+    Stream stream(kArchetypeFolder + archetypeName + ".json");
+    if (!stream.IsValid())
+    {
+        Trace(2) << "[ObjectFactorySystem] Failed to make object out of: \"" << archetypeName << "\"\n";
+        archetypes.push_back({nullptr, archetypeName});
+        return nullptr;
+    }
+    building.insert(archetypeName);
+    Object* archetype = BuildObject(stream, "NULL");
+    building.erase(archetypeName);
+    archetypes.push_back({archetype, archetypeName});
+    return archetype;
+}
+
+Object* ObjectFactorySystem::BuildObject(Stream& stream, std::string objectName)
+{
+    if (objectName == "NULL")
+        stream.Read("Object Name", objectName);
+
+    Object* object = nullptr;
+    std::string baseName;
+    if (stream.Read("Base Archetype", baseName))
+    {
+        object = MakeObject(baseName, false, objectName);
+        if (!object)
+            Trace(2) << "[ObjectFactorySystem] Failed to make base object out of: \"" << baseName << "\"\n";
+    }
+    if (!object)
+        object = new Object(objectName);
+
+    object->Read(stream);
+
+    Stream blocks;
+    if (!stream.Read("Components", blocks))
+        return object;
+    if (!blocks.Json()->is_array())
+    {
+        Stream::LogError("[Stream] Failed to read in variable \"Components\".\n");
+        return object;
+    }
+    for (Stream& block : blocks)
+    {
+        std::string componentName;
+        bool remove = false;
+        block.Read("Component Name", componentName);
+        block.Read("Remove", remove);
+        if (remove)
+        {
+            std::vector<BaseComponent*>& list = object->components;
+            for (size_t i = 0; i < list.size();)
+            {
+                if (list[i]->name != componentName)
+                {
+                    ++i;
+                    continue;
+                }
+                BaseComponent* removed = list[i];
+                removed->Exit();
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                delete removed;
+            }
+            continue;
+        }
+
+        bool forceNew = false;
+        block.Read("Force New", forceNew);
+        BaseComponent* component = forceNew ? nullptr : object->GetComponent(componentName);
+        if (component)
+            component->Read(block);
+        else
+        {
+            BaseComponent* prototype = FindPrototype(componentName);
+            component = prototype ? prototype->Clone() : nullptr;
+            if (!component)
+            {
+                Trace(2) << "[ObjectFactorySystem] Failed to load component: \"" << componentName
+                         << "\" for object: \"" << objectName << "\"\n";
+                continue;
+            }
+            component->Read(block); // before attaching: a component's Read uses only the JSON
+            object->AddComponent(component);
+        }
+        block.Read("Enabled", component->enabled);
+    }
+    return object;
+}
+
+void ObjectFactorySystem::ClearArchetypes()
+{
+    std::vector<ArchetypeEntry> doomed;
+    doomed.swap(archetypes);
+    for (ArchetypeEntry& entry : doomed)
+        if (entry.archetype)
+            TakeDown(entry.archetype);
+}
+}

@@ -1,0 +1,50 @@
+// ObjectManager: the objects of one scene, children included, in one flat list that it owns. New objects
+// wait in a pending list until the next update, where they are initialised and inserted by draw priority;
+// destroyed objects are exited and deleted there; then every pair of objects with colliders is tested.
+// Objects draw in ascending draw priority, later ones on top.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "engine/EngineBaseClass.h"
+
+namespace R37
+{
+class Object;
+
+class ObjectManager : public EngineBaseClass
+{
+public:
+    ObjectManager();
+    ~ObjectManager() override; // releases the lists; Exit deletes the objects
+
+    void Write(Stream& stream) override; // "Objects": every listed object, children again on their own
+    void Update(float dt) override;      // dt already scaled by the scene's time scale
+    void Render() override;
+    void Exit() override;
+    void DrawImGui() override;
+
+    // Takes ownership of the object and its children (depth first, parent first); null is ignored.
+    // Nothing is initialised before the next update.
+    void AddObject(Object* object);
+    // The contact pass; runs at the end of Update.
+    void CheckCollisions();
+    // The editor's window over the objects of this manager.
+    void ShowObjectsWindow();
+    // The first listed object with exactly this name; pending objects are not found until the next update.
+    Object* FindObject(const std::string& objectName) const;
+
+    std::vector<Object*> objects; // initialised, owned; in draw-priority order as of the last render
+    std::vector<Object*> pending; // added, not yet initialised, owned; in order of addition
+    bool showObjectsWindow = false;
+    ImGuiTextFilter objectFilter; // "incl,-excl" over object names
+
+private:
+    void InsertByDrawPriority(Object* object);
+    // Exits and deletes a destroyed object after taking it out of its partners' contact lists.
+    void RemoveDestroyed(size_t index);
+};
+}

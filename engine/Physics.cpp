@@ -1,0 +1,74 @@
+#include "engine/Physics.h"
+
+#include <cmath>
+
+#include <imgui.h>
+
+#include "engine/EngineCore.h"
+#include "engine/Object.h"
+#include "engine/Stream.h"
+#include "engine/Transform.h"
+#include "engine/graphics/GraphicsSystem.h"
+
+namespace R37
+{
+bool Physics::debugDraw = false;
+
+Physics::Physics() : BaseComponent("Physics") {}
+
+Physics::~Physics() = default;
+
+void Physics::Read(Stream& stream)
+{
+    stream.Read("Velocity", velocity);
+    stream.Read("Acceleration", acceleration);
+    stream.Read("Rotational Velocity", rotationalVelocity);
+}
+
+void Physics::Write(Stream& stream)
+{
+    stream.Write("Velocity", velocity);
+    stream.Write("Acceleration", acceleration);
+    stream.Write("Rotational Velocity", rotationalVelocity);
+}
+
+void Physics::Initialize()
+{
+    Object* object = GetOwner();
+    transform = object ? object->GetComponent<Transform>() : nullptr;
+}
+
+void Physics::Update(float dt)
+{
+    if (!transform)
+        return;
+    previousTranslation = transform->translation;
+    velocity.x += acceleration.x * dt;
+    velocity.y += acceleration.y * dt;
+    transform->translation.x = previousTranslation.x + velocity.x * dt;
+    transform->translation.y = previousTranslation.y + velocity.y * dt;
+    // fmod keeps the sign of the angle: a negative spin stays within (-360, 0].
+    transform->rotation = std::fmod(transform->rotation + rotationalVelocity * dt, 360.0f);
+    transform->isDirty = true;
+}
+
+void Physics::Render()
+{
+    if (!debugDraw || !transform)
+        return;
+    GraphicsSystem* graphics = EngineCore::GetInstance().GetSystem<GraphicsSystem>();
+    if (!graphics)
+        return;
+    // Only the colour: the alpha is whatever the previous draw left.
+    graphics->d3d.objectConstants.tintColor = Color{1.0f, 0.0f, 0.0f, 1.0f};
+    Vec2 from = transform->GetWorldTranslation(false, false);
+    graphics->DrawLine(from, Vec2{from.x + velocity.x, from.y + velocity.y});
+}
+
+void Physics::DrawImGui()
+{
+    ImGui::InputFloat2("Velocity", &velocity.x, "%.3f");
+    ImGui::InputFloat2("Acceleration", &acceleration.x, "%.3f");
+    ImGui::InputFloat("Rotational Velocity", &rotationalVelocity, 0.0f, 0.0f, "%.3f");
+}
+}

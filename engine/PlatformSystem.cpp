@@ -1,0 +1,238 @@
+#include "engine/PlatformSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/EngineCore.h"
+#include "engine/EventSystem.h"
+#include "engine/GenericEvent.h"
+#include "engine/Stream.h"
+#include "engine/TraceSystem.h"
+#include "platform/ConsoleSignals.h"
+#include "platform/Window.h"
+
+namespace R37
+{
+using namespace Platform;
+
+namespace
+{
+// Whole pixels from a float, truncated; out-of-range and NaN sizes become the nearest sane size.
+int ToPixels(float value)
+{
+    if (!(value >= 1.0f))
+        return 1;
+    return value >= 16384.0f ? 16384 : int(value);
+}
+
+int ToPixels(uint32_t value)
+{
+    return int(std::min<uint32_t>(value, 16384));
+}
+}
+
+PlatformSystem::PlatformSystem() : BaseSystem("PlatformSystem") {}
+
+PlatformSystem::~PlatformSystem()
+{
+    DestroyGameWindow(windowHandle);
+}
+
+void PlatformSystem::Read(Stream& stream)
+{
+    stream.Read("Fullscreen", isFullscreen);
+    stream.Read("Window Width", settings.width);
+    stream.Read("Window Height", settings.height);
+    bool show = true;
+    if (stream.Read("Show Window", show))
+        settings.showCommand = show ? 1 : 0;
+    stream.Read("Window Title", settings.title);
+    stream.Read("Debug Console", settings.debugConsole);
+}
+
+void PlatformSystem::Initialize()
+{
+    if (settings.debugConsole)
+        InstallHangupHandler();
+
+    WindowDescription description;
+    description.title = settings.title;
+    description.width = ToPixels(settings.width);
+    description.height = ToPixels(settings.height);
+    description.shown = settings.showCommand != 0;
+    std::string error;
+    windowHandle = CreateGameWindow(description, error);
+    if (!windowHandle)
+    {
+        Trace(3) << "[PlatformSystem] Failed to create the window: " << error << "\n";
+        std::abort(); // a game without its window cannot do anything useful
+    }
+
+    if (settings.iconResource != 0)
+    {
+        std::string iconPath = "Assets/Icons/" + std::to_string(settings.iconResource) + ".png";
+        if (!SetWindowIconFromFile(windowHandle, iconPath, error))
+            Trace(2) << "[PlatformSystem] Failed to load window icon \"" << iconPath << "\".\n";
+    }
+
+    // Read as the wish; clearing it first makes the switch really happen.
+    if (isFullscreen)
+    {
+        isFullscreen = false;
+        SetFullscreen(true);
+    }
+    ShowSystemCursor(false);
+}
+
+void PlatformSystem::Update(float)
+{
+    EngineCore& engine = EngineCore::GetInstance();
+    if (settings.debugConsole && TakeHangupRequest())
+        ConsoleCtrlHandler(ConsoleCloseEvent);
+
+    WindowMessage message;
+    while (NextMessage(windowHandle, message))
+    {
+        // A quit stops the game after this frame; the rest of the queue is still delivered.
+        if (message.id == Message::Quit)
+        {
+            engine.enabled = false;
+            continue;
+        }
+        WndProc(windowHandle, message.id, message.wParam, message.lParam);
+        EndDispatch(windowHandle);
+    }
+
+    bool focused = HasInputFocus(windowHandle);
+    if (focused != isFocused)
+    {
+        isFocused = focused;
+        if (!focused && pauseOnFocusLoss)
+            SendPause();
+    }
+}
+
+void PlatformSystem::Exit()
+{
+    messageHooks.clear();
+    // Every system created after this one, the GPU context's owner included, has exited already.
+    DestroyGameWindow(windowHandle);
+    windowHandle = nullptr;
+    if (settings.debugConsole)
+        RemoveHangupHandler();
+}
+
+void PlatformSystem::SetFullscreen(bool fullscreen)
+{
+    if (fullscreen == isFullscreen)
+        return;
+    isFullscreen = fullscreen;
+    if (fullscreen)
+    {
+        ShowWindow(windowHandle, true);
+        SetWindowFullscreen(windowHandle, true);
+        return;
+    }
+    SetWindowFullscreen(windowHandle, false);
+    PlaceWindow(windowHandle, 0, 0, ToPixels(settings.width), ToPixels(settings.height));
+    ShowWindow(windowHandle, true);
+}
+
+void PlatformSystem::SetWindowSize(Vec2 size)
+{
+    SetWindowClientSize(windowHandle, ToPixels(size.x), ToPixels(size.y));
+    ShowWindow(windowHandle, true);
+}
+
+LResult PlatformSystem::WndProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
+{
+    EngineCore& engine = EngineCore::GetInstance();
+    PlatformSystem* platform = engine.GetSystem<PlatformSystem>();
+    if (!platform)
+        return 0;
+
+    bool handled = false;
+    // By index and by copy: a hook may append another hook while it runs.
+    for (size_t i = 0; i < platform->messageHooks.size(); ++i)
+    {
+        WindowMessageHook hook = platform->messageHooks[i];
+        if (hook)
+            handled = hook(window, message, wParam, lParam);
+    }
+
+    switch (message)
+    {
+    case Message::Destroy:
+        PostQuit();
+        return 0;
+    case Message::Move:
+        engine.resetFrameTime = true; // the time spent moving is no game time
+        return 0;
+    case Message::Sizing:
+        platform->isResizing = true;
+        engine.resetFrameTime = true;
+        return 0;
+    case Message::ExitSizeMove:
+        platform->isResizing = false;
+        return 0;
+    case Message::Close:
+        // A hook that claims every message (the editor's) must not keep the player from closing.
+        return DefaultWindowProc(window, message, wParam, lParam);
+    default:
+        return handled ? 0 : DefaultWindowProc(window, message, wParam, lParam);
+    }
+}
+
+LResult PlatformSystem::DefaultWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
+{
+    uint32_t followUp = 0;
+    if (message == Message::Close)
+        followUp = Message::Destroy; // the window itself is destroyed in Exit: this frame still draws
+    else if (message == Message::SysKeyDown && wParam == VirtualKey::F4 && (lParam & KeyAltHeld))
+        followUp = Message::Close;
+    if (followUp == 0)
+        return 0;
+
+    // The follow-up is made up here and carries no SDL event.
+    const SDL_Event* nativeEvent = window ? window->currentEvent : nullptr;
+    if (window)
+        window->currentEvent = nullptr;
+    WndProc(window, followUp, 0, 0);
+    if (window)
+        window->currentEvent = nativeEvent;
+    return 0;
+}
+
+bool PlatformSystem::ConsoleCtrlHandler(uint32_t controlType)
+{
+    if (controlType != ConsoleCloseEvent)
+        return false;
+    EngineCore::GetInstance().enabled = false;
+    return true;
+}
+
+SDL_Window* PlatformSystem::SdlWindow() const
+{
+    return windowHandle ? windowHandle->sdlWindow : nullptr;
+}
+
+const SDL_Event* PlatformSystem::CurrentNativeEvent() const
+{
+    return windowHandle ? windowHandle->currentEvent : nullptr;
+}
+
+bool PlatformSystem::IsWindowActive() const
+{
+    return HasInputFocus(windowHandle);
+}
+
+void PlatformSystem::SendPause()
+{
+    EventSystem* events = EngineCore::GetInstance().GetSystem<EventSystem>();
+    if (!events)
+        return;
+    GenericEvent pause("Pause", this);
+    events->Send(&pause);
+}
+}

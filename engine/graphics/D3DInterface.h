@@ -1,0 +1,136 @@
+// D3DInterface: the engine's whole contact with the GPU, over our OpenGL layer. It makes the context on
+// the window, the pipeline state, the three shader programs and the constant buffers; opens each frame
+// (state, clear, sprite batch begun with the text transform); draws vertex buffers; loads textures and
+// fonts; draws text. Not a system: GraphicsSystem holds it, owns it and forwards to it. Drawing
+// components write objectConstants, bind a pixel shader, call UpdateConstantBuffers, then draw.
+// Without a context (no window: headless runs and unit tests) every operation quietly does nothing and
+// every creation fails with its message.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/EngineBaseClass.h"
+#include "engine/MathTypes.h"
+#include "engine/graphics/Matrix4.h"
+#include "engine/graphics/MeshBuffer.h"
+#include "engine/graphics/Texture.h"
+#include "platform/GpuDevice.h"
+#include "platform/SpriteBatch.h"
+#include "platform/SpriteFont.h"
+
+namespace R37
+{
+using Platform::SpriteBatch;
+using Platform::SpriteFont;
+
+// The vertex shader's constants, 160 bytes, in the shader's order and packing.
+struct cbPerObject
+{
+    Matrix4 worldViewProjection; // the camera, stored transposed: clip = W * q
+    Matrix4 transform;           // the object: q = T * (x, y, 0, 1)
+    Color tintColor;             // added to the vertex colour, weighted by its own alpha
+    Vec2 texOffset;              // added to every texture coordinate: the frame of a sheet
+    float alpha = 0.0f;
+    float padding = 0.0f;
+};
+static_assert(sizeof(cbPerObject) == 160, "the shader reads 160 bytes");
+static_assert(offsetof(cbPerObject, transform) == 64 && offsetof(cbPerObject, tintColor) == 128 &&
+                  offsetof(cbPerObject, texOffset) == 144 && offsetof(cbPerObject, alpha) == 152,
+              "the shader's offsets");
+
+// The motion shader's constants; only the timer is read.
+struct fragBuffer
+{
+    float timer = 0.0f; // seconds of unfrozen motion
+    float padding[3] = {0.0f, 0.0f, 0.0f};
+};
+static_assert(sizeof(fragBuffer) == 16, "the GPU buffer holds 16 bytes");
+
+// A linked program: the shared vertex shader with one of the three pixel shaders.
+using PixelShader = uint32_t;
+
+// Primitive topologies, numbered as the data and the original pipeline number them.
+enum Topology : int
+{
+    TopologyPointList = 1,
+    TopologyLineList = 2,
+    TopologyLineStrip = 3,
+    TopologyTriangleList = 4,
+    TopologyTriangleStrip = 5
+};
+
+class D3DInterface : public EngineBaseClass
+{
+public:
+    D3DInterface();
+    ~D3DInterface() override;
+
+    void Read(Stream& stream) override; // "Shader Motion"
+    void Initialize() override;         // stops the program when the device or the shaders fail
+    void Update(float dt) override;     // runs the motion timer while shader motion is on
+    void Exit() override;
+
+    // 0 success, 1 failure; each failing step logs its own line.
+    int InitializeD3D();
+    int InitializeShaders();
+    int CreateRenderTarget();
+    void SetViewport();
+    void ReleaseAll();
+
+    MeshBuffer* CreateMesh(const Vertex* vertices, uint32_t count);
+    Texture* LoadTexture(const std::string& path);
+    SpriteFont* LoadFont(const std::string& path); // owned by the caller; null on failure
+    void BeginFrame();
+    void UpdateConstantBuffers();
+    void DrawMesh(uint32_t buffer, uint32_t count);
+    // Draws text centred on a world position through the sprite batch; nothing with a null font.
+    void DrawText(const SpriteFont* font, const std::string& text, Vec2 position, Color color, float rotation,
+                  float scale);
+
+    // Ours, for the layer under it.
+    void SetTopology(int topology);
+    void BindPixelShader(PixelShader shader);
+    void EndSpriteBatch();  // draws the frame's queued text over everything
+    void Present();         // vertical sync where the driver allows it
+    bool IsReady() const { return device.context != nullptr; }
+    // The window's drawable size in pixels; (0, 0) without a window.
+    Vec2 ClientSize() const;
+    // The back buffer as drawn so far, top row first, RGBA; tests call it before Present.
+    bool ReadBackBuffer(std::vector<uint8_t>& pixels, int& width, int& height) const;
+
+    fragBuffer motionConstants;
+    cbPerObject objectConstants;
+    // The device, its context and its swap chain in one: the window (set by GraphicsSystem from the window
+    // system, or by a test) and the GL context made on it. The editor's back ends draw through both.
+    Platform::GpuDevice device;
+    PixelShader plainPS = 0;    // untextured draws and debug shapes
+    PixelShader texturedPS = 0; // the default
+    PixelShader motionPS = 0;   // textured draws with the wave distortion
+    uint32_t inputLayout = 0;   // the vertex-array object of the vertex layout
+    uint32_t motionBuffer = 0;  // 16-byte uniform buffer, binding 1
+    uint32_t objectBuffer = 0;  // 160-byte uniform buffer, binding 0
+    uint32_t samplerState = 0;  // point, clamp; rasterizer and blend state are applied, not objects in GL
+    Color clearColor{0.1f, 0.1f, 0.1f, 1.0f};
+    bool shaderMotion = true; // "Shader Motion": the water's wave runs; a saved setting
+    std::unique_ptr<SpriteBatch> spriteBatch; // deleted once, here; its GPU side freed in ReleaseAll
+
+    // Draw recorder for tests: off by default; each DrawMesh appends what it drew with.
+    struct RecordedDraw
+    {
+        PixelShader shader;
+        int topology;
+        uint32_t count;
+        cbPerObject constants;
+    };
+    bool recordDraws = false;
+    std::vector<RecordedDraw> recordedDraws;
+
+private:
+    int topology = TopologyTriangleList;
+    PixelShader boundShader = 0;
+};
+}

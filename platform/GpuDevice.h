@@ -1,0 +1,102 @@
+// GpuDevice: our thin layer over OpenGL 3.3 core (functions loaded by libepoxy) in an SDL2 window.
+// It makes the context, compiles programs, creates buffers, textures and the sampler, applies the fixed
+// pipeline state, draws, clears, presents and reads the back buffer for tests. It knows nothing of the
+// engine: handles are plain GL names (0 = none) and vertices are raw bytes of the one vertex layout.
+// Every function must run on the thread that owns the context; releases are skipped when no context is
+// current, so an object freed after the context is gone never reaches the driver.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace R37::Platform
+{
+// The back end's handles in one place. The window is the window system's; the context is ours.
+struct GpuDevice
+{
+    SDL_Window* window = nullptr; // not owned
+    void* context = nullptr;      // SDL_GLContext, owned; the editor's back ends draw through it too
+};
+
+// Primitive kinds, named as the draw calls of the original pipeline number them.
+enum class GpuPrimitive
+{
+    Points,
+    Lines,
+    LineStrip,
+    Triangles,
+    TriangleStrip
+};
+
+// The one vertex layout: position (2 floats) at byte 0, colour (4 floats) at 8, texture coordinate
+// (2 floats) at 24; 32 bytes a vertex.
+constexpr size_t GpuVertexSize = 32;
+
+// --- Context --------------------------------------------------------------------------------------
+// Sets the attributes a 3.3 core, double-buffered RGBA8 context needs. They bind the X11 visual, so
+// they must be set before the window is created.
+void SetGpuWindowAttributes();
+// Creates and makes current a context on the window; false (with the reason) when it cannot, or when
+// the driver gives less than 3.3.
+bool CreateGpuContext(GpuDevice& device, std::string& error);
+// Asks for vertical sync; false when the driver refuses (Xvfb does): the loop then runs unpaced.
+bool SetGpuSwapInterval(int interval);
+void DestroyGpuContext(GpuDevice& device);
+bool HasCurrentGpuContext();
+// The window's drawable size in pixels; 0 by 0 without a window.
+void GetGpuDrawableSize(SDL_Window* window, int& width, int& height);
+void PresentGpuFrame(const GpuDevice& device);
+
+// --- Programs -------------------------------------------------------------------------------------
+// A linked program from GLSL sources; 0 with the compiler's or linker's log on failure.
+uint32_t CreateGpuProgram(const char* vertexSource, const char* fragmentSource, std::string& log);
+// Ties a uniform block to a binding point and a sampler uniform to a texture unit; absent names are
+// ignored (a shader that does not use them).
+void BindGpuUniformBlock(uint32_t program, const char* blockName, uint32_t binding);
+void BindGpuSamplerUnit(uint32_t program, const char* uniformName, int unit);
+void UseGpuProgram(uint32_t program);
+void DeleteGpuProgram(uint32_t& program);
+
+// --- Buffers --------------------------------------------------------------------------------------
+uint32_t CreateGpuUniformBuffer(size_t bytes);
+// Replaces the whole buffer and binds it to its binding point.
+void UpdateGpuUniformBuffer(uint32_t buffer, const void* data, size_t bytes, uint32_t binding);
+// A static vertex buffer; 0 when count is 0 or the driver refuses.
+uint32_t CreateGpuVertexBuffer(const void* vertices, uint32_t count);
+void DeleteGpuBuffer(uint32_t& buffer);
+// The vertex-array object holding the vertex layout.
+uint32_t CreateGpuVertexLayout();
+void BindGpuVertexLayout(uint32_t layout);
+void DeleteGpuVertexLayout(uint32_t& layout);
+// Draws count vertices of a buffer with the vertex layout bound.
+void DrawGpuVertices(uint32_t layout, uint32_t buffer, GpuPrimitive primitive, uint32_t count);
+
+// --- Textures and sampling ------------------------------------------------------------------------
+// An RGBA8 texture of one level from tightly packed rows, top row first; 0 on failure.
+uint32_t CreateGpuTexture(const uint8_t* rgba, int width, int height);
+void BindGpuTexture(uint32_t texture, int unit);
+void DeleteGpuTexture(uint32_t& texture);
+// Point filtering, clamp on every axis, level 0 only.
+uint32_t CreateGpuPointSampler();
+void BindGpuSampler(uint32_t sampler, int unit);
+void DeleteGpuSampler(uint32_t& sampler);
+
+// --- Fixed state ----------------------------------------------------------------------------------
+// Solid fill, no culling, no depth, no scissor, no multisampling.
+void ApplyGpuRasterizerState();
+// Colour: source alpha over; alpha: source replaces destination.
+void ApplyGpuBlendState();
+// The window's back buffer as the target.
+void BindGpuDefaultTarget();
+void SetGpuViewport(int width, int height);
+void ClearGpuTarget(float r, float g, float b, float a);
+
+// Rows of the current back buffer, top row first, 4 bytes a pixel (tests look at what was drawn).
+bool ReadGpuBackBuffer(int width, int height, std::vector<uint8_t>& pixels);
+// True when the driver reported an error since the last call (clears the error queue).
+bool TakeGpuError();
+}

@@ -1,0 +1,222 @@
+#include "platform/Window.h"
+
+#include <stb_image.h>
+
+#include "platform/MessageTranslator.h"
+
+namespace R37::Platform
+{
+namespace
+{
+// The thread's posted quit, handed out once the queue is empty. Not an SDL event: SDL stops a poll
+// loop at the events queued when it began, and a quit posted during the pump must end this frame.
+bool quitPosted = false;
+}
+
+Window* CreateGameWindow(const WindowDescription& description, std::string& error)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    // The context attributes choose the X11 visual, so they must be set before the window exists.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    // A game in the background stays where it is; leaving it is the player's choice, not ours.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (description.shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+    SDL_Window* sdlWindow = SDL_CreateWindow(description.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                             SDL_WINDOWPOS_UNDEFINED, description.width, description.height, flags);
+    if (!sdlWindow)
+    {
+        error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    Window* window = new Window;
+    window->sdlWindow = sdlWindow;
+    window->hasInputFocus = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    return window;
+}
+
+void DestroyGameWindow(Window* window)
+{
+    if (!window)
+        return;
+    if (window->sdlWindow)
+    {
+        SDL_DestroyWindow(window->sdlWindow);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    delete window;
+}
+
+bool NextMessage(Window* window, WindowMessage& message)
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+        if (event.type == SDL_QUIT)
+        {
+            message = WindowMessage();
+            message.id = Message::Quit;
+            return true;
+        }
+        if (window && event.type == SDL_WINDOWEVENT)
+        {
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                window->hasInputFocus = true;
+            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                window->hasInputFocus = false;
+        }
+        if (!TranslateEvent(event, message))
+            continue;
+        if (window)
+        {
+            window->event = event;
+            window->currentEvent = &window->event;
+        }
+        return true;
+    }
+    if (quitPosted)
+    {
+        quitPosted = false;
+        message = WindowMessage();
+        message.id = Message::Quit;
+        return true;
+    }
+    return false;
+}
+
+void EndDispatch(Window* window)
+{
+    if (window)
+        window->currentEvent = nullptr;
+}
+
+void PostQuit()
+{
+    quitPosted = true;
+}
+
+bool HasInputFocus(const Window* window)
+{
+    return window && window->hasInputFocus;
+}
+
+void ShowWindow(Window* window, bool shown)
+{
+    if (!window || !window->sdlWindow)
+        return;
+    if (shown)
+        SDL_ShowWindow(window->sdlWindow);
+    else
+        SDL_HideWindow(window->sdlWindow);
+}
+
+void SetWindowFullscreen(Window* window, bool fullscreen)
+{
+    if (!window || !window->sdlWindow)
+        return;
+    // Desktop fullscreen keeps the display's mode and takes the display the window is on, at its origin.
+    SDL_SetWindowFullscreen(window->sdlWindow, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void PlaceWindow(Window* window, int x, int y, int width, int height)
+{
+    if (!window || !window->sdlWindow)
+        return;
+    if (SDL_GetWindowFlags(window->sdlWindow) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+        SDL_RestoreWindow(window->sdlWindow);
+    SDL_SetWindowSize(window->sdlWindow, width, height);
+    SDL_SetWindowPosition(window->sdlWindow, x, y);
+}
+
+void SetWindowClientSize(Window* window, int width, int height)
+{
+    if (!window || !window->sdlWindow)
+        return;
+    // A maximised window would ignore the new size.
+    if (SDL_GetWindowFlags(window->sdlWindow) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+        SDL_RestoreWindow(window->sdlWindow);
+    SDL_SetWindowSize(window->sdlWindow, width, height);
+}
+
+void GetWindowClientRect(const Window* window, int& x, int& y, int& width, int& height)
+{
+    x = y = width = height = 0;
+    if (!window || !window->sdlWindow)
+        return;
+    SDL_GetWindowPosition(window->sdlWindow, &x, &y);
+    SDL_GetWindowSize(window->sdlWindow, &width, &height);
+}
+
+bool GetCursorClientPosition(const Window* window, int& x, int& y)
+{
+    if (!window || !window->sdlWindow)
+        return false;
+    // Over the window SDL follows every motion event; X11's global query is cached by SDL and can
+    // lag, so it serves only while the pointer is elsewhere.
+    if (SDL_GetMouseFocus() == window->sdlWindow)
+    {
+        SDL_GetMouseState(&x, &y);
+        return true;
+    }
+    SDL_GetGlobalMouseState(&x, &y);
+    int windowX = 0;
+    int windowY = 0;
+    SDL_GetWindowPosition(window->sdlWindow, &windowX, &windowY);
+    x -= windowX;
+    y -= windowY;
+    return true;
+}
+
+void ShowSystemCursor(bool shown)
+{
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool IsSystemCursorShown()
+{
+    return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
+
+bool SetWindowIconFromFile(Window* window, const std::string& path, std::string& error)
+{
+    if (!window || !window->sdlWindow)
+    {
+        error = "no window";
+        return false;
+    }
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    if (!pixels)
+    {
+        error = stbi_failure_reason() ? stbi_failure_reason() : "unreadable image";
+        return false;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface)
+    {
+        SDL_SetWindowIcon(window->sdlWindow, surface); // SDL copies the pixels
+        SDL_FreeSurface(surface);
+    }
+    else
+    {
+        error = SDL_GetError();
+    }
+    stbi_image_free(pixels);
+    return surface != nullptr;
+}
+}

@@ -1,0 +1,350 @@
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/EngineCore.h"
+#include "engine/Object.h"
+#include "engine/ObjectFactorySystem.h"
+#include "engine/Stream.h"
+#include "engine/Transform.h"
+#include "tests/engine/ProbeComponent.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
+
+using namespace R37;
+using R37::Testing::DerivedProbe;
+using R37::Testing::LogCapture;
+using R37::Testing::Probe;
+using R37::Testing::ProbeCalls;
+using R37::Testing::TempFolder;
+using R37::Testing::WorkingDirectory;
+
+namespace
+{
+size_t Count(const std::string& text, const std::string& piece)
+{
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
+std::vector<std::string> CacheNames(const ObjectFactorySystem& factory)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : factory.archetypes)
+        names.push_back(entry.archetype ? entry.name : entry.name + "(failed)");
+    return names;
+}
+
+int ValueOf(BaseComponent* component)
+{
+    return static_cast<Probe*>(component)->value;
+}
+
+// Frees an object tree handed out by the factory (a manager would own it in the game).
+void DeleteTree(Object* object)
+{
+    if (!object)
+        return;
+    for (Object* child : object->children)
+        DeleteTree(child);
+    object->Exit();
+    delete object;
+}
+
+// A factory in the engine's system list (children are built through it), working in a temporary
+// folder that holds the test's archetype files.
+class ObjectFactoryTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        factory = EngineCore::GetInstance().AddSystem(new ObjectFactorySystem());
+        factory->AddPrototype(new Probe());
+        factory->AddPrototype(new Probe("Other"));
+        factory->AddPrototype(new DerivedProbe());
+        factory->Initialize();
+        ProbeCalls().clear();
+    }
+    void TearDown() override
+    {
+        std::vector<BaseSystem*>& systems = EngineCore::GetInstance().systems;
+        systems.erase(std::remove(systems.begin(), systems.end(), factory), systems.end());
+        factory->Exit();
+        delete factory;
+    }
+    void Archetype(const std::string& name, const std::string& json)
+    {
+        folder.Write("Data/Objects/" + name + ".json", json);
+    }
+
+    TempFolder folder;
+    WorkingDirectory workingDirectory{folder.path};
+    ObjectFactorySystem* factory = nullptr;
+};
+}
+
+TEST_F(ObjectFactoryTest, ArchetypeIsReadOnceAndCopiedUntilCleared)
+{
+    Archetype("Player", R"({"Object Name": "Player", "Components": [{"Component Name": "Probe", "Value": 1}]})");
+    Object* first = factory->MakeObject("Player");
+    Archetype("Player", R"({"Object Name": "Player", "Components": [{"Component Name": "Probe", "Value": 2}]})");
+    Object* second = factory->MakeObject("Player");
+    Object* hero = factory->MakeObject("Player", false, "Hero");
+
+    ASSERT_TRUE(first && second && hero);
+    EXPECT_EQ(first->name, "Player");
+    EXPECT_EQ(hero->name, "Hero");
+    EXPECT_NE(first->id, second->id);
+    EXPECT_NE(first->components[0], second->components[0]);
+    EXPECT_NE(first->components[0]->id, second->components[0]->id);
+    EXPECT_EQ(ValueOf(second->components[0]), 1) << "the file is read once";
+    EXPECT_EQ(factory->MakeObject("Player", true), nullptr) << "cache only returns nothing";
+    EXPECT_EQ(CacheNames(*factory), std::vector<std::string>{"Player"});
+
+    factory->ClearArchetypes();
+    EXPECT_EQ(ProbeCalls(), (std::vector<std::string>{"Exit Probe:1", "~Probe:1"}))
+        << "cached components exit without having been initialised";
+    EXPECT_TRUE(factory->archetypes.empty());
+    Object* reloaded = factory->MakeObject("Player");
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(ValueOf(reloaded->components[0]), 2) << "cleared: the file is read again";
+    for (Object* object : {first, second, hero, reloaded})
+        DeleteTree(object);
+}
+
+TEST_F(ObjectFactoryTest, MissingArchetypeIsRetriedAtEveryRequest)
+{
+    LogCapture log(TraceWarning);
+    EXPECT_EQ(factory->MakeObject("Ghost"), nullptr);
+    EXPECT_EQ(factory->MakeObject("Ghost"), nullptr);
+    std::string text = log.Text();
+    EXPECT_EQ(Count(text, "[ObjectFactorySystem] Failed to make object out of: \"Ghost\"\n"), 2u);
+    EXPECT_EQ(Count(text, "[Stream] Failed to open \"Data/Objects/Ghost.json\".\n"), 2u) << "probed twice";
+    EXPECT_EQ(CacheNames(*factory), (std::vector<std::string>{"Ghost(failed)", "Ghost(failed)"}));
+
+    Archetype("Ghost", R"({"Object Name": "Boo"})");
+    Object* ghost = factory->MakeObject("Ghost");
+    ASSERT_TRUE(ghost);
+    EXPECT_EQ(ghost->name, "Boo");
+    DeleteTree(ghost);
+}
+
+// Base three levels deep; overrides in place, Force New, removal of adjacent duplicates, a component
+// without a prototype, a block's Enabled, and children from the base and from a child's own archetype.
+TEST_F(ObjectFactoryTest, BasesOverridesRemovalsAndChildren)
+{
+    Archetype("Base", R"({"Object Name": "Base", "Draw Priority": 3,
+        "Child Objects": [{"Object Name": "BaseChild"}],
+        "Components": [{"Component Name": "Probe", "Value": 1, "Text": "base"},
+                       {"Component Name": "Other", "Value": 5},
+                       {"Component Name": "Other", "Force New": true, "Value": 6}]})");
+    Archetype("Middle", R"({"Base Archetype": "Base", "Object Name": "Middle",
+        "Child Objects": [{"Object Name": "MiddleChild", "Base Archetype": "Sub/Leaf"}],
+        "Components": [{"Component Name": "Probe", "Value": 2}]})");
+    Archetype("Sub/Leaf", R"({"Object Name": "Leaf",
+        "Components": [{"Component Name": "Transform", "Translation": [1, 2]}]})");
+    Archetype("Top", R"({"Base Archetype": "Middle", "Object Name": "Top",
+        "Components": [{"Component Name": "Probe", "Force New": true, "Value": 3},
+                       {"Component Name": "Other", "Remove": true, "Value": 99},
+                       {"Component Name": "Nothing", "Value": 7},
+                       {"Component Name": "DerivedProbe", "Value": 4, "Enabled": false}]})");
+
+    LogCapture log(TraceWarning);
+    Object* top = factory->MakeObject("Top");
+    ASSERT_TRUE(top);
+    EXPECT_EQ(log.Text(), "[ObjectFactorySystem] Failed to load component: \"Nothing\" for object: \"Top\"\n");
+    EXPECT_EQ(CacheNames(*factory), (std::vector<std::string>{"Base", "Sub/Leaf", "Middle", "Top"}));
+
+    EXPECT_EQ(top->name, "Top");
+    EXPECT_FLOAT_EQ(top->drawPriority, 3);
+    ASSERT_EQ(top->components.size(), 3u) << "both Other components removed";
+    Probe* inherited = static_cast<Probe*>(top->components[0]);
+    EXPECT_EQ(inherited->value, 2) << "overridden in place by the middle archetype";
+    EXPECT_EQ(inherited->text, "base") << "keys absent from an override keep the base's value";
+    EXPECT_EQ(ValueOf(top->components[1]), 3);
+    EXPECT_FALSE(static_cast<Probe*>(top->components[1])->readWithOwner)
+        << "new components read before they are attached";
+    EXPECT_EQ(top->components[2]->name, "DerivedProbe");
+    EXPECT_FALSE(top->components[2]->enabled) << "a block's Enabled applies to its component only";
+    EXPECT_TRUE(top->components[0]->enabled);
+    for (BaseComponent* component : top->components)
+        EXPECT_EQ(component->owner, top);
+
+    ASSERT_EQ(top->children.size(), 2u);
+    EXPECT_EQ(top->children[0]->name, "BaseChild") << "base children come first";
+    Object* leaf = top->children[1];
+    EXPECT_EQ(leaf->name, "MiddleChild");
+    EXPECT_EQ(leaf->parent, top);
+    Transform* transform = leaf->GetComponent<Transform>();
+    ASSERT_TRUE(transform);
+    EXPECT_FLOAT_EQ(transform->translation.y, 2);
+
+    Object* base = factory->MakeObject("Base");
+    ASSERT_TRUE(base);
+    EXPECT_EQ(base->name, "Base");
+    EXPECT_EQ(base->components.size(), 3u) << "the cached base is untouched by derived archetypes";
+    EXPECT_EQ(ValueOf(base->components[0]), 1);
+    DeleteTree(top);
+    DeleteTree(base);
+}
+
+TEST_F(ObjectFactoryTest, EnabledFlagThroughBaseArchetypes)
+{
+    Archetype("Off", R"({"Object Name": "Off", "Enabled": false, "Child Objects": []})");
+    Archetype("Named", R"({"Base Archetype": "Off", "Object Name": "Named"})");
+    Archetype("Unnamed", R"({"Base Archetype": "Off"})");
+    Archetype("Switched", R"({"Base Archetype": "Off", "Enabled": true})");
+    struct Case
+    {
+        std::string archetype;
+        std::string newName;
+        std::string name;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"Off", "NULL", "Off", false},
+        {"Off", "Renamed", "Renamed", true},
+        {"Named", "NULL", "Named", true},
+        {"Unnamed", "NULL", "Off", false},
+        {"Switched", "NULL", "Off", true},
+    };
+    for (const Case& c : cases)
+    {
+        Object* object = factory->MakeObject(c.archetype, false, c.newName);
+        ASSERT_TRUE(object) << c.archetype;
+        EXPECT_EQ(object->name, c.name) << c.archetype;
+        EXPECT_EQ(object->enabled, c.enabled) << c.archetype;
+        EXPECT_TRUE(object->children.empty()) << c.archetype;
+        DeleteTree(object);
+    }
+}
+
+TEST_F(ObjectFactoryTest, CyclesAndNamesOutsideTheFolderAreRefused)
+{
+    Archetype("Self", R"({"Object Name": "Self", "Base Archetype": "Self",
+        "Components": [{"Component Name": "Probe", "Value": 1}]})");
+    Archetype("Ping", R"({"Object Name": "Ping", "Base Archetype": "Pong"})");
+    Archetype("Pong", R"({"Object Name": "Pong", "Base Archetype": "Ping"})");
+    Archetype("Nest", R"({"Object Name": "Nest", "Child Objects": [{"Base Archetype": "Nest"}]})");
+    folder.Write("Data/Outside.json", R"({"Object Name": "Outside"})");
+    folder.Write("Outside.json", R"({"Object Name": "Outside"})");
+    Archetype("UI/Goal/BaseBar", R"({"Object Name": "BaseBar"})");
+
+    struct Case
+    {
+        std::string archetype;
+        bool made;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"Self", true, "[ObjectFactorySystem] Failed to make base object out of: \"Self\"\n"},
+        {"Ping", true, "[ObjectFactorySystem] Failed to make base object out of: \"Ping\"\n"},
+        {"Nest", true, "[ObjectFactorySystem] Failed to make base object out of: \"Nest\"\n"},
+        {"../Outside", false, "[ObjectFactorySystem] Failed to make object out of: \"../Outside\"\n"},
+        {"UI/../../../Outside", false, "[ObjectFactorySystem] Failed to make object out of: \"UI/../../../Outside\"\n"},
+        {folder.path + "/Outside", false, "Failed to make object out of: \"" + folder.path + "/Outside\"\n"},
+        {"UI/Goal/BaseBar", true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log(TraceWarning);
+        Object* object = factory->MakeObject(c.archetype);
+        EXPECT_EQ(object != nullptr, c.made) << c.archetype;
+        std::string text = log.Text();
+        EXPECT_NE(text.find(c.logged), std::string::npos) << c.archetype << "\n" << text;
+        EXPECT_EQ(text.find("[Stream]"), std::string::npos) << "refused names are never opened: " << text;
+        if (object && c.archetype == "Self")
+        {
+            EXPECT_EQ(object->components.size(), 1u);
+        }
+        if (object && c.archetype == "Nest")
+        {
+            ASSERT_EQ(object->children.size(), 1u);
+            EXPECT_TRUE(object->children[0]->children.empty());
+        }
+        DeleteTree(object);
+    }
+}
+
+TEST_F(ObjectFactoryTest, PreloadingAtStartAndOneEntryAFrame)
+{
+    Archetype("One", "{}");
+    Archetype("Two", "{}");
+    Archetype("Sub/Deep", "{}");
+    folder.Write("Data/Objects/notes.txt", "not an archetype");
+
+    ObjectFactorySystem atStart;
+    TempFolder startup;
+    Stream block(startup.Write("block.json", R"({"PreloadInit": true, "PreloadUpdate": true})"));
+    atStart.Read(block);
+    EXPECT_TRUE(atStart.preloadInit);
+    EXPECT_EQ(atStart.preloadCursor, 0);
+    atStart.preloadCursor = -1;
+    atStart.Initialize();
+    std::vector<std::string> names = CacheNames(atStart);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"One", "Two"}))
+        << "own entries only, \".json\" only";
+
+    // Four entries (three files and a folder) take four frames; the fifth finds nothing.
+    factory->preloadCursor = 0;
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        factory->Update(0.0f);
+        EXPECT_EQ(factory->preloadCursor, frame);
+    }
+    factory->Update(0.0f);
+    EXPECT_EQ(factory->preloadCursor, -2);
+    EXPECT_EQ(factory->archetypes.size(), 2u);
+    factory->Update(0.0f);
+    EXPECT_EQ(factory->preloadCursor, -2) << "it never restarts";
+}
+
+TEST_F(ObjectFactoryTest, PreloadingEmptyOrMissingFolderEnds)
+{
+    std::filesystem::create_directories("Data/Objects");
+    factory->preloadCursor = 0;
+    factory->Update(0.0f);
+    EXPECT_EQ(factory->preloadCursor, -2) << "an empty folder finishes on the first frame";
+
+    std::filesystem::remove_all("Data");
+    LogCapture log(TraceWarning);
+    ObjectFactorySystem missing;
+    missing.preloadInit = true;
+    missing.preloadCursor = 0;
+    missing.Initialize();
+    missing.Update(0.0f);
+    EXPECT_EQ(missing.preloadCursor, -2);
+    EXPECT_EQ(Count(log.Text(), "[ObjectFactorySystem] Failed to list \"Data/Objects/\""), 2u);
+}
+
+TEST_F(ObjectFactoryTest, WrongTypesAreLoggedAndSkipped)
+{
+    Archetype("Odd", R"({"Object Name": "Odd", "Child Objects": {"Object Name": "Stray"},
+        "Components": {"Component Name": "Probe"}, "Draw Priority": "high", "Base Archetype": 4})");
+    LogCapture log(TraceWarning);
+    Object* odd = factory->MakeObject("Odd");
+    ASSERT_TRUE(odd);
+    EXPECT_TRUE(odd->children.empty());
+    EXPECT_TRUE(odd->components.empty());
+    EXPECT_FLOAT_EQ(odd->drawPriority, 1);
+    std::string text = log.Text();
+    for (const char* key : {"Child Objects", "Components", "Draw Priority", "Base Archetype"})
+        EXPECT_NE(text.find(std::string("[Stream] Failed to read in variable \"") + key + "\""), std::string::npos)
+            << key << "\n" << text;
+    DeleteTree(odd);
+}
+
+TEST_F(ObjectFactoryTest, EnginePrototypesFollowTheGames)
+{
+    std::vector<std::string> names;
+    for (BaseComponent* prototype : factory->prototypes)
+        names.push_back(prototype->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Probe", "Other", "DerivedProbe", "Transform", "Physics",
+                                               "RectangleCollider", "CircleCollider"}));
+    EXPECT_EQ(factory->FindPrototype("Physics"), factory->prototypes[4]);
+    EXPECT_EQ(factory->FindPrototype("physics"), nullptr);
+}

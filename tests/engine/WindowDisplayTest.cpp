@@ -1,0 +1,284 @@
+// The real window in a real X server (Xvfb in CI): size, full screen, real key and pointer events from
+// xdotool, closing, signals. Skipped where there is no X display.
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/EngineCore.h"
+#include "engine/EventSystem.h"
+#include "engine/InputSystem.h"
+#include "engine/PlatformSystem.h"
+#include "platform/Window.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WindowTesting.h"
+#include "tests/support/XWindow.h"
+
+using namespace R37;
+using namespace R37::Platform;
+
+namespace
+{
+// Ends a frame loop that would otherwise never stop, and says so.
+class FrameLimit : public BaseSystem
+{
+public:
+    FrameLimit() : BaseSystem("FrameLimit") {}
+    void Update(float) override
+    {
+        if (++frames >= 300)
+        {
+            reached = true;
+            EngineCore::GetInstance().enabled = false;
+        }
+        SDL_Delay(2);
+    }
+    int frames = 0;
+    bool reached = false;
+};
+
+class WindowDisplayTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Testing::RealDisplayAvailable())
+            GTEST_SKIP() << "no X display";
+        engine.AddSystem<EventSystem>();
+        input = engine.AddSystem<InputSystem>();
+        platform = engine.AddSystem<PlatformSystem>();
+        limit = engine.AddSystem<FrameLimit>();
+    }
+    void TearDown() override { Testing::ResetEngine(); }
+
+    void Start()
+    {
+        engine.Initialize();
+        ASSERT_NE(platform->SdlWindow(), nullptr);
+    }
+
+    // Runs frames until the condition holds; false after about two seconds.
+    bool FramesUntil(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            engine.Update(0.0f);
+            if (condition())
+                return true;
+            SDL_Delay(10);
+        }
+        return false;
+    }
+
+    bool HasClientRect(int x, int y, int width, int height)
+    {
+        int actualX, actualY, actualWidth, actualHeight;
+        GetWindowClientRect(platform->windowHandle, actualX, actualY, actualWidth, actualHeight);
+        return actualX == x && actualY == y && actualWidth == width && actualHeight == height;
+    }
+
+    void ExpectClientRect(int x, int y, int width, int height)
+    {
+        int actualX, actualY, actualWidth, actualHeight;
+        GetWindowClientRect(platform->windowHandle, actualX, actualY, actualWidth, actualHeight);
+        EXPECT_EQ(actualWidth, width);
+        EXPECT_EQ(actualHeight, height);
+        EXPECT_EQ(actualX, x);
+        EXPECT_EQ(actualY, y);
+    }
+
+    EngineCore& engine = EngineCore::GetInstance();
+    InputSystem* input = nullptr;
+    PlatformSystem* platform = nullptr;
+    FrameLimit* limit = nullptr;
+};
+
+bool Xdotool(const std::string& arguments)
+{
+    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+}
+
+TEST_F(WindowDisplayTest, DefaultsGiveAShownGlReadyWindowOfTheConfiguredClientSize)
+{
+    Start();
+    SDL_Window* window = platform->SdlWindow();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Window Title");
+    Uint32 flags = SDL_GetWindowFlags(window);
+    EXPECT_TRUE(flags & SDL_WINDOW_SHOWN);
+    EXPECT_TRUE(flags & SDL_WINDOW_OPENGL) << "the GPU back end makes its context on it";
+    int major = 0;
+    int profile = 0;
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_EQ(major, 3);
+    EXPECT_EQ(profile, SDL_GL_CONTEXT_PROFILE_CORE);
+    EXPECT_FALSE(IsSystemCursorShown());
+    EXPECT_FALSE(platform->isFullscreen);
+
+    struct sigaction hangup = {};
+    sigaction(SIGHUP, nullptr, &hangup);
+    EXPECT_EQ(hangup.sa_handler, SIG_DFL) << "no console, no hang-up handler";
+}
+
+TEST_F(WindowDisplayTest, IconComesFromTheGamesAssetsAndAMissingOneIsLogged)
+{
+    Testing::WorkingDirectory gameFolder(std::string(R37_SOURCE_DIR) + "/game");
+    platform->settings.iconResource = 107;
+    {
+        Testing::LogCapture log(TraceWarning);
+        Start();
+        // Only our own lines: the GL driver may have its say on the error stream too.
+        EXPECT_EQ(log.Text().find("[PlatformSystem]"), std::string::npos);
+    }
+    Testing::ResetEngine();
+
+    platform = engine.AddSystem<PlatformSystem>();
+    platform->settings.iconResource = 99;
+    Testing::LogCapture log(TraceWarning);
+    Start();
+    EXPECT_THAT(log.Text(), testing::HasSubstr("[PlatformSystem] Failed to load window icon \"Assets/Icons/99.png\".\n"));
+}
+
+TEST_F(WindowDisplayTest, HiddenWindowRunsWithoutFocusAndReadsNoKeys)
+{
+    platform->settings.showCommand = 0;
+    Start();
+    EXPECT_TRUE(SDL_GetWindowFlags(platform->SdlWindow()) & SDL_WINDOW_HIDDEN);
+    for (int i = 0; i < 5; ++i)
+        engine.Update(0.0f);
+    EXPECT_FALSE(platform->isFocused);
+    Testing::PushKey(SDL_KEYDOWN, SDLK_x, SDL_SCANCODE_X);
+    engine.Update(0.0f);
+    engine.Update(0.0f);
+    EXPECT_FALSE(input->currentKeys['X']);
+}
+
+TEST_F(WindowDisplayTest, FullscreenAtStartCoversTheDisplayAndWindowedReturnsToTheTopLeft)
+{
+    platform->isFullscreen = true;
+    Start();
+    EXPECT_TRUE(platform->isFullscreen);
+    SDL_Rect display;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+    EXPECT_TRUE(FramesUntil([&] {
+        int width, height;
+        SDL_GetWindowSize(platform->SdlWindow(), &width, &height);
+        return width == display.w && height == display.h;
+    }));
+    EXPECT_TRUE(SDL_GetWindowFlags(platform->SdlWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+
+    platform->SetFullscreen(false);
+    FramesUntil([&] { return HasClientRect(0, 0, 1024, 768); });
+    EXPECT_FALSE(SDL_GetWindowFlags(platform->SdlWindow()) & SDL_WINDOW_FULLSCREEN);
+    ExpectClientRect(0, 0, 1024, 768);
+
+    // Asking for the state it is in changes nothing: no move, no size.
+    std::vector<uint32_t> geometry;
+    platform->messageHooks.push_back([&](WindowHandle, uint32_t message, WParam, LParam) {
+        if (message == Message::Move || message == Message::Size)
+            geometry.push_back(message);
+        return false;
+    });
+    platform->SetFullscreen(false);
+    for (int i = 0; i < 20; ++i)
+        engine.Update(0.0f);
+    EXPECT_TRUE(geometry.empty());
+
+    platform->SetWindowSize(Vec2{640.9f, 480.2f});
+    FramesUntil([&] { return HasClientRect(0, 0, 640, 480); });
+    ExpectClientRect(0, 0, 640, 480);
+}
+
+TEST_F(WindowDisplayTest, RealKeysButtonsWheelAndPointerReachTheInputState)
+{
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    Start();
+    std::string id = Testing::XWindowId(platform->SdlWindow());
+    ASSERT_FALSE(id.empty());
+
+    // Other test processes may share the display: take the focus back before every step.
+    auto step = [&](const std::string& action, const std::function<bool()>& expected) {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            Xdotool("windowfocus --sync " + id);
+            Xdotool("mousemove --window " + id + " 100 50");
+            if (!FramesUntil([&] { return platform->isFocused; }))
+                continue;
+            Xdotool(action);
+            if (FramesUntil(expected))
+                return true;
+        }
+        return false;
+    };
+
+    EXPECT_TRUE(step("keydown x", [&] { return input->IsKeyDown('X'); }));
+    EXPECT_TRUE(step("keyup x", [&] { return !input->IsKeyDown('X'); }));
+    EXPECT_TRUE(step("keydown ctrl", [&] { return input->IsKeyDown(VirtualKey::Control); }));
+    EXPECT_TRUE(step("keyup ctrl", [&] { return !input->IsKeyDown(VirtualKey::Control); }));
+    EXPECT_TRUE(step("keydown Return", [&] { return input->IsKeyDown(VirtualKey::Return); }));
+    EXPECT_TRUE(step("keyup Return", [&] { return !input->IsKeyDown(VirtualKey::Return); }));
+    EXPECT_TRUE(step("mousedown 3", [&] { return input->IsKeyDown(VirtualKey::RightButton); }))
+        << "X's button 3 is the right button";
+    EXPECT_FALSE(input->IsKeyDown(VirtualKey::MiddleButton));
+    EXPECT_TRUE(step("mouseup 3", [&] { return !input->IsKeyDown(VirtualKey::RightButton); }));
+    EXPECT_TRUE(step("click 5", [&] { return input->wheel == -1; })) << "one notch toward the player";
+    engine.Update(0.0f);
+    EXPECT_EQ(input->wheel, -1) << "shown through the frame after the message";
+    engine.Update(0.0f);
+    EXPECT_EQ(input->wheel, 0);
+    EXPECT_TRUE(step("mousemove --window " + id + " 300 200", [&] {
+        return input->mousePosition.x == 300.0f && input->mousePosition.y == 200.0f;
+    })) << input->mousePosition.x << ", " << input->mousePosition.y;
+}
+
+TEST_F(WindowDisplayTest, ClosingTheWindowEndsTheLoopAfterTheFrame)
+{
+    Start();
+    Testing::PushWindowEvent(SDL_WINDOWEVENT_CLOSE, SDL_GetWindowID(platform->SdlWindow()));
+    FrameTimer timer;
+    engine.RunFrameLoop(timer);
+    EXPECT_FALSE(limit->reached);
+    EXPECT_EQ(limit->frames, 1) << "the frame of the close completes, no further one runs";
+    EXPECT_NE(platform->SdlWindow(), nullptr) << "the window lives until Exit";
+}
+
+TEST_F(WindowDisplayTest, TerminationSignalEndsTheLoop)
+{
+    Start();
+    struct sigaction terminate = {};
+    sigaction(SIGTERM, nullptr, &terminate);
+    if (terminate.sa_handler == SIG_DFL)
+        GTEST_SKIP() << "SDL's signal handlers are switched off here";
+    std::raise(SIGTERM);
+    FrameTimer timer;
+    engine.RunFrameLoop(timer);
+    EXPECT_FALSE(limit->reached);
+}
+
+TEST_F(WindowDisplayTest, HangupOfTheDebugConsoleEndsTheLoopAndExitRestoresTheSignal)
+{
+    platform->settings.debugConsole = true;
+    Start();
+    std::raise(SIGHUP);
+    FrameTimer timer;
+    engine.RunFrameLoop(timer);
+    EXPECT_FALSE(limit->reached);
+
+    engine.Exit();
+    struct sigaction hangup = {};
+    sigaction(SIGHUP, nullptr, &hangup);
+    EXPECT_EQ(hangup.sa_handler, SIG_DFL);
+}

@@ -1,0 +1,334 @@
+// Frames drawn for real and read back: the clear, meshes through the camera, the shaders' colour rules,
+// textures, the motion shader, debug shapes, text and resizing.
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/AssetLibrarySystem.h"
+#include "engine/graphics/SpriteSource.h"
+#include "tests/graphics/GpuFixture.h"
+#include "tests/support/LogCapture.h"
+
+using namespace R37;
+using R37::Testing::Box;
+using R37::Testing::LogCapture;
+using R37::Testing::Pixel;
+
+namespace
+{
+using RenderPixelTest = R37::Testing::GpuFixture;
+
+TEST_F(RenderPixelTest, BeginFrameClearsEveryPixelToTheClearColour)
+{
+    D3d().BeginFrame();
+    Capture();
+    ASSERT_EQ(capturedWidth, windowWidth);
+    for (auto [x, y] : {std::pair{0, 0}, {1023, 0}, {0, 767}, {1023, 767}, {512, 384}})
+        EXPECT_TRUE(Near(At(x, y), 26, 26, 26, 1)) << x << "," << y;
+    EXPECT_TRUE(InkBox().Empty());
+}
+
+TEST_F(RenderPixelTest, FlatQuadCoversItsUnitsThroughTheCamera)
+{
+    auto quad = UnitQuad();
+    struct Case
+    {
+        Vec2 cameraPosition;
+        float zoom;
+        Matrix4 transform;
+        int left, top, size; // expected pixels
+    };
+    // 64 pixels a unit at zoom 1; a translation is read from the stored rows' last column.
+    const Case cases[] = {
+        {{0, 0}, 1.0f, Place(0, 0), 480, 352, 64},
+        {{0, 0}, 1.0f, Place(2, 1), 480 + 128, 352 - 64, 64},
+        {{1, 0}, 2.0f, Place(1, 0), 448, 320, 128},
+        {{0, 0}, 1.0f, Place(0, 0, 2, 2), 448, 320, 128},
+    };
+    for (const Case& c : cases)
+    {
+        graphics->camera.position = c.cameraPosition;
+        graphics->camera.zoom = c.zoom;
+        graphics->camera.UpdateMatrix();
+        D3d().BeginFrame();
+        DrawQuad(quad.get(), c.transform, Color{1, 0, 0, 1}, 1.0f, D3d().plainPS);
+        Capture();
+        Box box = InkBox();
+        EXPECT_NEAR(box.left, c.left, 1);
+        EXPECT_NEAR(box.top, c.top, 1);
+        EXPECT_NEAR(box.Width(), c.size, 1);
+        EXPECT_NEAR(box.Height(), c.size, 1);
+        EXPECT_TRUE(Near(At(static_cast<int>(box.CenterX()), static_cast<int>(box.CenterY())), 255, 0, 0));
+    }
+}
+
+TEST_F(RenderPixelTest, PlainShaderColourAndAlphaRules)
+{
+    auto quad = UnitQuad();
+    struct Case
+    {
+        Color tint;
+        float alpha;
+        int r, g, b;
+    };
+    // Alpha is (vertex a + tint a squared) times alpha: an opaque tint at 0.25 blends half.
+    const Case cases[] = {
+        {{0, 1, 0, 1}, 1.0f, 0, 255, 0},
+        {{1, 0, 0, 1}, 0.25f, 140, 13, 13},
+        {{1, 0, 0, 1}, 0.5f, 255, 0, 0}, // clamped to opaque
+        {{1, 0, 0, 0.5f}, 1.0f, 128, 0, 0}, // the tint weighs itself by its alpha
+    };
+    for (const Case& c : cases)
+    {
+        D3d().BeginFrame();
+        DrawQuad(quad.get(), Place(0, 0), c.tint, c.alpha, D3d().plainPS);
+        Capture();
+        EXPECT_TRUE(Near(At(512, 384), c.r, c.g, c.b, 3))
+            << At(512, 384).r << " " << At(512, 384).g << " " << At(512, 384).b;
+    }
+}
+
+class TexturedPixelTest : public RenderPixelTest
+{
+protected:
+    // 2x2: red, green / blue, white.
+    std::unique_ptr<Texture> MakeTexture()
+    {
+        const unsigned char texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+        std::filesystem::create_directories("Assets/Sprites");
+        stbi_write_png("Assets/Sprites/Quad.png", 2, 2, 4, texels, 8);
+        return std::unique_ptr<Texture>(D3d().LoadTexture("Assets/Sprites/Quad.png"));
+    }
+};
+
+TEST_F(TexturedPixelTest, TexelsArriveUnflippedWithPointSamplingAndAdditiveTint)
+{
+    auto quad = UnitQuad();
+    auto texture = MakeTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width, 2);
+    struct Case
+    {
+        Color tint;
+        float alpha;
+        Pixel topLeft, bottomLeft;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 1}, 1.0f, {255, 0, 0, 0}, {0, 0, 255, 0}},     // exact texels
+        {{0.2f, 0, 0, 1}, 1.0f, {255, 0, 0, 0}, {51, 0, 255, 0}}, // tint added
+        {{0, 0, 0, 1}, 0.5f, {140, 13, 13, 0}, {13, 13, 140, 0}}, // alpha blends
+    };
+    for (const Case& c : cases)
+    {
+        D3d().BeginFrame();
+        texture->Bind();
+        DrawQuad(quad.get(), Place(0, 0, 4, 4), c.tint, c.alpha, D3d().texturedPS);
+        Capture();
+        // The quad spans 256 pixels from (384, 256); each texel a 128-pixel square.
+        EXPECT_TRUE(Near(At(384 + 64, 256 + 64), c.topLeft.r, c.topLeft.g, c.topLeft.b, 3));
+        EXPECT_TRUE(Near(At(384 + 64, 256 + 192), c.bottomLeft.r, c.bottomLeft.g, c.bottomLeft.b, 3));
+        EXPECT_TRUE(Near(At(384 + 127, 256 + 127), c.topLeft.r, c.topLeft.g, c.topLeft.b, 3)); // no filtering
+    }
+}
+
+TEST_F(TexturedPixelTest, MotionShaderMovesWhileRunningAndFreezesWhenOff)
+{
+    auto quad = UnitQuad();
+    auto texture = MakeTexture();
+    ASSERT_NE(texture, nullptr);
+    auto frame = [&] {
+        D3d().BeginFrame();
+        texture->Bind();
+        DrawQuad(quad.get(), Place(0, 0, 4, 4), Color{0, 0, 0, 1}, 1.0f, D3d().motionPS);
+        Capture();
+        return pixels;
+    };
+    D3d().shaderMotion = true;
+    std::vector<uint8_t> first = frame();
+    D3d().Update(0.7f);
+    EXPECT_NE(frame(), first);
+
+    D3d().shaderMotion = false;
+    std::vector<uint8_t> frozen = frame();
+    D3d().Update(0.7f);
+    EXPECT_EQ(frame(), frozen);
+    D3d().shaderMotion = true;
+    EXPECT_EQ(frame(), frozen); // resumes from where it stopped
+}
+
+TEST_F(RenderPixelTest, DebugShapesDrawRedOutlines)
+{
+    D3d().BeginFrame();
+    D3d().objectConstants.tintColor = Color{1, 0, 0, 1};
+    D3d().objectConstants.alpha = 1.0f;
+    graphics->DrawRectangle(Vec2{-3, 0}, Vec2{2, 2}, 0.0f); // pixels 256..384 wide, 320..448 high
+    graphics->DrawCircle(Vec2{3, 0}, 1.0f);                // centre (704, 384), radius 64
+    Capture();
+    auto redNear = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (Near(At(x + dx, y + dy), 255, 0, 0, 3))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(redNear(320, 320));
+    EXPECT_TRUE(redNear(256, 384));
+    EXPECT_TRUE(redNear(384, 400));
+    EXPECT_TRUE(IsClear(At(320, 384)));
+    for (int i = 0; i < 8; ++i)
+    {
+        const double a = i * 3.141592653589793 / 4.0;
+        EXPECT_TRUE(redNear(static_cast<int>(std::lround(704 + 64 * std::cos(a))),
+                            static_cast<int>(std::lround(384 - 64 * std::sin(a)))))
+            << "angle " << i * 45;
+    }
+    EXPECT_TRUE(IsClear(At(704, 384)));
+}
+
+TEST_F(RenderPixelTest, TextIsCentredScaledAndDrawnOverLaterMeshes)
+{
+    ASSERT_NE(graphics->defaultFont, nullptr);
+    const std::string text = "Hello";
+    const Platform::Float2 measured = graphics->defaultFont->MeasureString(text);
+    const float u = 64.0f / 50.0f; // pixels a text unit at zoom 1
+
+    Box boxes[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const float scale = i == 0 ? 1.0f : 2.0f;
+        D3d().BeginFrame();
+        D3d().DrawText(graphics->defaultFont, text, Vec2{1, 1}, Color{1, 1, 1, 1}, 0.0f, scale);
+        Capture();
+        boxes[i] = InkBox();
+        ASSERT_FALSE(boxes[i].Empty());
+        // Ink lies inside the measured box centred on world (1, 1) = pixel (576, 320).
+        EXPECT_GE(boxes[i].left, 576 - measured.x * u * scale / 2 - 1);
+        EXPECT_LE(boxes[i].right, 576 + measured.x * u * scale / 2 + 1);
+        EXPECT_GE(boxes[i].top, 320 - measured.y * u * scale / 2 - 1);
+        EXPECT_LE(boxes[i].bottom, 320 + measured.y * u * scale / 2 + 1);
+        EXPECT_GT(boxes[i].Width(), measured.x * u * scale * 0.8f);
+    }
+    EXPECT_NEAR(boxes[1].Width(), 2 * boxes[0].Width(), 3);
+    EXPECT_NEAR(boxes[1].CenterX(), boxes[0].CenterX(), 2);
+
+    // Turned a quarter about its centre, in its colour.
+    D3d().BeginFrame();
+    D3d().DrawText(graphics->defaultFont, text, Vec2{1, 1}, Color{1, 0, 0, 1}, 90.0f, 1.0f);
+    Capture();
+    Box turned = InkBox();
+    EXPECT_NEAR(turned.Width(), boxes[0].Height(), 2);
+    EXPECT_NEAR(turned.Height(), boxes[0].Width(), 2);
+    EXPECT_NEAR(turned.CenterX(), 576, measured.y * u / 2);
+    EXPECT_NEAR(turned.CenterY(), 320, 2);
+    int red = 0;
+    for (int y = turned.top; y <= turned.bottom; ++y)
+        for (int x = turned.left; x <= turned.right; ++x)
+            red += Near(At(x, y), 255, 0, 0, 3);
+    EXPECT_GT(red, 50);
+
+    // Queued text is drawn at the end of the frame, over a mesh drawn after it was queued.
+    auto quad = UnitQuad();
+    D3d().BeginFrame();
+    D3d().DrawText(graphics->defaultFont, "H", Vec2{0, 0}, Color{1, 1, 1, 1}, 0.0f, 1.0f);
+    DrawQuad(quad.get(), Place(0, 0, 2, 2), Color{0, 0, 1, 1}, 1.0f, D3d().plainPS);
+    Capture();
+    int white = 0;
+    for (int y = 320; y < 448; ++y)
+        for (int x = 448; x < 576; ++x)
+            white += Near(At(x, y), 255, 255, 255, 3);
+    EXPECT_GT(white, 50);
+}
+
+// A system that checks, while the engine renders, that the frame was opened for it.
+class FrameProbe : public BaseSystem
+{
+public:
+    FrameProbe() : BaseSystem("FrameProbe") {}
+    void Render() override
+    {
+        GraphicsSystem* graphics = EngineCore::GetInstance().GetSystem<GraphicsSystem>();
+        batchOpenDuringRender = graphics->d3d.spriteBatch->IsOpen();
+        graphics->d3d.DrawText(graphics->defaultFont, "frame", Vec2{}, Color{1, 1, 1, 1}, 0.0f, 1.0f);
+    }
+    bool batchOpenDuringRender = false;
+};
+
+TEST_F(RenderPixelTest, EngineRenderOpensTheFrameThenFlushesTextAndPresents)
+{
+    EngineCore& engine = EngineCore::GetInstance();
+    FrameProbe* probe = engine.AddSystem<FrameProbe>();
+    engine.Render();
+    const bool opened = probe->batchOpenDuringRender;
+    engine.systems.erase(std::find(engine.systems.begin(), engine.systems.end(), probe));
+    delete probe;
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(D3d().spriteBatch->IsOpen());
+}
+
+TEST_F(RenderPixelTest, ResizedWindowKeepsViewportAndCentre)
+{
+    auto quad = UnitQuad();
+    SDL_SetWindowSize(window, 640, 480);
+    for (int i = 0; i < 100 && D3d().ClientSize().x != 640.0f; ++i)
+    {
+        SDL_PumpEvents();
+        SDL_Delay(10);
+    }
+    ASSERT_EQ(D3d().ClientSize().x, 640.0f);
+    graphics->camera.Resize();
+    D3d().BeginFrame();
+    DrawQuad(quad.get(), Place(0, 0), Color{1, 0, 0, 1}, 1.0f, D3d().plainPS);
+    Capture();
+    ASSERT_EQ(capturedWidth, 640);
+    EXPECT_TRUE(IsClear(At(639, 479)));
+    Box box = InkBox();
+    EXPECT_NEAR(box.CenterX(), 320, 1);
+    EXPECT_NEAR(box.CenterY(), 240, 1);
+    EXPECT_NEAR(box.Width(), 40, 1); // 640 / 16 units
+}
+
+TEST_F(RenderPixelTest, BadLoadsAreLoggedAndRefused)
+{
+    std::filesystem::create_directories("Assets/Sprites");
+    std::ofstream("Assets/Sprites/NotAPng.png") << "this is text";
+    LogCapture log(TraceWarning);
+    EXPECT_EQ(D3d().CreateMesh(nullptr, 0), nullptr);
+    EXPECT_EQ(D3d().LoadTexture("garbageFile"), nullptr);
+    EXPECT_EQ(D3d().LoadTexture("Assets/Sprites/NotAPng.png"), nullptr);
+    EXPECT_EQ(D3d().LoadFont("garbageFile"), nullptr);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("[D3DInterface] Failed to create mesh.\n"), std::string::npos);
+    EXPECT_NE(text.find("[D3DInterface] Failed to load texture at path \"garbageFile\".\n"), std::string::npos);
+    EXPECT_NE(text.find("[D3DInterface] Failed to load texture at path \"Assets/Sprites/NotAPng.png\".\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("[D3DInterface] Failed to load font at path \"garbageFile\".\n"), std::string::npos);
+}
+}
+
+namespace
+{
+TEST_F(TexturedPixelTest, SpriteSheetTakesItsGridFromTheSidecarOrStaysOneByOne)
+{
+    ASSERT_NE(MakeTexture(), nullptr); // writes Assets/Sprites/Quad.png
+    std::filesystem::copy_file("Assets/Sprites/Quad.png", "Assets/Sprites/Sheet.png");
+    std::ofstream("Assets/Sprites/Sheet.json") << R"({"Columns": 4, "Rows": 2})";
+    AssetLibrarySystem<const SpriteSource> sprites;
+    const SpriteSource* plain = nullptr;
+    {
+        LogCapture log(TraceWarning);
+        plain = sprites.GetAsset("Quad.png");
+        EXPECT_NE(log.Text().find("Assets/Sprites/Quad.json"), std::string::npos); // the stream's open failure
+    }
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->columns, 1);
+    EXPECT_EQ(plain->rows, 1);
+    EXPECT_EQ(plain->texture->height, 2);
+    const SpriteSource* sheet = sprites.GetAsset("Sheet.png");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->columns, 4);
+    EXPECT_EQ(sheet->rows, 2);
+    sprites.Exit();
+}
+}
