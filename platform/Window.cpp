@@ -1,5 +1,7 @@
 #include "platform/Window.h"
 
+#include "platform/GpuDevice.h"
+
 #include <stb_image.h>
 
 #include "platform/MessageTranslator.h"
@@ -21,14 +23,7 @@ Window* CreateGameWindow(const WindowDescription& description, std::string& erro
         return nullptr;
     }
     // The context attributes choose the X11 visual, so they must be set before the window exists.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SetGpuWindowAttributes();
     // A game in the background stays where it is; leaving it is the player's choice, not ours.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
 
