@@ -13,6 +13,8 @@
 #include "engine/Stream.h"
 #include "engine/TraceSystem.h"
 #include "engine/Transform.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/SpriteAnimator.h"
 
 namespace R37
 {
@@ -119,6 +121,8 @@ void ObjectFactorySystem::AddEnginePrototypes()
     AddPrototype(new Physics());
     AddPrototype(new RectangleCollider());
     AddPrototype(new CircleCollider());
+    AddPrototype(new Sprite());
+    AddPrototype(new SpriteAnimator());
 }
 
 void ObjectFactorySystem::AddPrototype(BaseComponent* prototype)

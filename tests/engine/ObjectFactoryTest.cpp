@@ -344,7 +344,8 @@ TEST_F(ObjectFactoryTest, EnginePrototypesFollowTheGames)
     for (BaseComponent* prototype : factory->prototypes)
         names.push_back(prototype->name);
     EXPECT_EQ(names, (std::vector<std::string>{"Probe", "Other", "DerivedProbe", "Transform", "Physics",
-                                               "RectangleCollider", "CircleCollider"}));
+                                               "RectangleCollider", "CircleCollider", "Sprite",
+                                               "SpriteAnimator"}));
     EXPECT_EQ(factory->FindPrototype("Physics"), factory->prototypes[4]);
     EXPECT_EQ(factory->FindPrototype("physics"), nullptr);
 }

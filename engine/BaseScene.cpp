@@ -1,0 +1,95 @@
+#include "engine/BaseScene.h"
+
+#include <imgui.h>
+
+#include "engine/EngineCore.h"
+#include "engine/Object.h"
+#include "engine/graphics/GraphicsSystem.h"
+
+namespace R37
+{
+BaseScene::BaseScene(const std::string& sceneName) : EngineBaseClass(sceneName)
+{
+    manager.owner = this;
+}
+
+BaseScene::~BaseScene() = default;
+
+void BaseScene::Write(Stream& stream)
+{
+    manager.Write(stream);
+}
+
+void BaseScene::InitializeStep()
+{
+    restart = false;
+    timeScale = 1.0f;
+    if (GraphicsSystem* graphics = EngineCore::GetInstance().GetSystem<GraphicsSystem>())
+    {
+        Camera& camera = graphics->camera;
+        camera.position = Vec2{0.0f, 0.0f};
+        camera.rotation = 0.0f;
+        camera.zoom = 1.0f;
+        camera.UpdateMatrix();
+    }
+    Initialize();
+    manager.Initialize();
+}
+
+void BaseScene::UpdateStep(float dt)
+{
+    float scaled = dt * timeScale;
+    Update(scaled);
+    if (manager.enabled)
+        manager.Update(scaled);
+
+    accumulator += scaled;
+    while (accumulator >= fixedStep)
+    {
+        FixedUpdate(fixedStep);
+        if (manager.enabled)
+        {
+            // By index: a fixed step may add objects (they go to the pending list, not this one).
+            for (size_t i = 0; i < manager.objects.size(); ++i)
+            {
+                Object* object = manager.objects[i];
+                if (!object->IsEnabled())
+                    continue;
+                for (size_t c = 0; c < object->components.size(); ++c)
+                    if (object->components[c]->enabled)
+                        object->components[c]->FixedUpdate(fixedStep);
+            }
+        }
+        accumulator -= fixedStep;
+    }
+}
+
+void BaseScene::RenderStep()
+{
+    Render();
+    if (manager.enabled)
+        manager.Render();
+}
+
+void BaseScene::ExitStep()
+{
+    // The "SwitchScene" cue plays on the first sound emitter here once sound exists.
+    Exit();
+    manager.Exit();
+}
+
+void BaseScene::DrawImGui()
+{
+    if (ImGui::Button("Restart"))
+        restart = true;
+    ImGui::InputFloat("Timescale", &timeScale, 0.1f, 0.5f, "%.3f");
+    if (ImGui::CollapsingHeader("ObjectManager"))
+    {
+        ImGui::Indent();
+        std::string label = "Enabled###" + std::to_string(manager.id);
+        ImGui::Checkbox(label.c_str(), &manager.enabled);
+        manager.DrawImGui();
+        ImGui::Unindent();
+    }
+}
+}

@@ -1,0 +1,121 @@
+#include "engine/SceneSystem.h"
+
+#include <imgui.h>
+
+#include "engine/DeserializedScene.h"
+#include "engine/EngineCore.h"
+#include "engine/EventSystem.h"
+#include "engine/GenericEvent.h"
+#include "engine/Stream.h"
+
+namespace R37
+{
+SceneSystem::SceneSystem() : BaseSystem("SceneSystem") {}
+
+SceneSystem::~SceneSystem()
+{
+    Exit(); // nothing left after the engine's own Exit; a system deleted without it still frees its scenes
+}
+
+void SceneSystem::Read(Stream& stream)
+{
+    std::string startingScene = "NULL";
+    stream.Read("Starting Scene", startingScene);
+    if (startingScene != "NULL")
+        ChangeScene(startingScene);
+}
+
+void SceneSystem::Initialize()
+{
+    if (!pending)
+        EngineCore::GetInstance().enabled = false; // nothing to play: the program ends after start-up
+}
+
+DeserializedScene* SceneSystem::ChangeScene(const std::string& sceneName)
+{
+    DeserializedScene* scene = new DeserializedScene(sceneName);
+    SetPending(scene);
+    return scene;
+}
+
+void SceneSystem::SetPending(BaseScene* scene)
+{
+    if (pending && pending != current)
+        delete pending;
+    scene->owner = this;
+    pending = scene;
+}
+
+void SceneSystem::PerformSwitch()
+{
+    GenericEvent unpause("Unpause", this);
+    if (EventSystem* events = EngineCore::GetInstance().GetSystem<EventSystem>())
+        events->Send(&unpause);
+
+    // Handlers and exiting objects may request another scene: `pending` is read afresh after each step.
+    if (current)
+    {
+        current->ExitStep();
+        if (!current->restart)
+        {
+            current->Unload();
+            delete current;
+            current = pending;
+            current->Load();
+        }
+    }
+    else
+    {
+        current = pending;
+        current->Load();
+    }
+    current->InitializeStep();
+}
+
+void SceneSystem::Update(float dt)
+{
+    if (!pending)
+    {
+        EngineCore::GetInstance().enabled = false;
+        return;
+    }
+    if (pending != current || current->restart)
+        PerformSwitch();
+    if (!current->enabled)
+        return;
+    current->UpdateStep(dt);
+}
+
+void SceneSystem::Render()
+{
+    // A restart requested during this frame's update skips this frame's drawing.
+    if (!current || !current->enabled || current->restart)
+        return;
+    current->RenderStep();
+}
+
+void SceneSystem::Exit()
+{
+    if (current)
+    {
+        current->ExitStep();
+        current->Unload();
+    }
+    if (pending != current)
+        delete pending;
+    delete current;
+    current = nullptr;
+    pending = nullptr;
+}
+
+void SceneSystem::DrawImGui()
+{
+    if (!current || !ImGui::CollapsingHeader("Scene"))
+        return;
+    ImGui::Indent();
+    std::string label = "Enabled###" + std::to_string(current->id);
+    ImGui::Checkbox(label.c_str(), &current->enabled);
+    current->DrawImGui();
+    ImGui::Unindent();
+}
+}

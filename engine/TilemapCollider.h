@@ -1,0 +1,50 @@
+// TilemapCollider: the wall grid of a scene, built by the scene file import from its "Walls" layer.
+// Contact: points sampled along a moving rectangle's outline are tested against the solid cells.
+// Response: the rectangle is stopped axis by axis, by comparing its previous and current edges with the
+// rows and columns of the grid, which counts cells from the world origin (the import puts it there).
+// Only rectangles take part; circles never touch the walls.
+#pragma once
+
+#include <vector>
+
+#include "engine/BaseCollider.h"
+
+namespace R37
+{
+class TilemapCollider : public BaseCollider
+{
+public:
+    TilemapCollider();
+    ~TilemapCollider() override;
+
+    BaseComponent* Clone() const override { return new TilemapCollider(*this); }
+    // The base's, then the corner and cell size from the transform (the corner proper comes at the
+    // first contact test).
+    void Initialize() override;
+    void Render() override; // solid cells in view, while the collider debug flag is set
+    // Both stop the other object at the walls.
+    void OnCollisionEnter(Object* other) override;
+    void OnCollisionStay(Object* other) override;
+
+    ColliderType GetColliderType() const override { return ColliderTilemap; }
+    float GetRadius() const override { return 0.0f; }
+    Vec2 GetScaleOffset() const override { return Vec2{}; }
+    // Refreshes corner and cell size, then samples the outline of a moving rectangle.
+    bool IsColliding(BaseCollider* other) override;
+
+    // Inside the grid and non-zero; a cell past the end of a short list is free.
+    bool IsSolidCell(int column, int row) const;
+    // A point on the seam between two solid cells, or on a solid cell's right or lower face, is outside.
+    bool IsSolidPoint(Vec2 point) const;
+
+    Vec2 topLeft;            // world position of the grid's top-left corner
+    int width = 0;           // cells per row
+    int height = 0;          // rows
+    Vec2 cellSize{1.0f, 1.0f}; // world size of a cell: the object's world scale
+    std::vector<int> cells;  // row after row from the top; non-zero = solid. Critters read it too.
+
+private:
+    void RefreshCorner();
+    void StopAtWalls(Object* other);
+};
+}

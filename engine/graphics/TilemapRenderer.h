@@ -1,0 +1,52 @@
+// TilemapRenderer: draws one tile layer of a scene, each non-empty tile as its own quad with the frame of
+// the tile set its id falls in. Only tiles in the camera's view (plus a tile of margin) are visited.
+// Built by the scene file's tile-map import; never read from an archetype and never written.
+// The object's translation is the centre of the top-left tile, its scale the size of one tile; rows go
+// down the screen and the object's rotation is not applied.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/BaseComponent.h"
+#include "engine/MathTypes.h"
+#include "engine/graphics/D3DInterface.h"
+
+namespace R37
+{
+class Mesh;
+class SpriteSource;
+
+class TilemapRenderer : public BaseComponent
+{
+public:
+    // One tile set of the map; ids from firstgid up to the next set's firstgid belong to it.
+    struct Tileset
+    {
+        int firstgid;
+        const SpriteSource* spriteSource; // not owned; may be null (the previous tile's frame stays bound)
+        const Mesh* mesh;                 // not owned; the frame quad of the sheet's grid; may be null
+    };
+
+    TilemapRenderer();
+    ~TilemapRenderer() override;
+
+    BaseComponent* Clone() const override { return new TilemapRenderer(*this); }
+    void Render() override;
+
+    // The tile under a world position: (id - its set's firstgid, the set's sheet name or "NULL").
+    // A position off the layer, or a layer without tile sets, gives (-1, "NULL").
+    std::pair<int, std::string> GetTileAt(Vec2 worldPosition) const;
+
+    int width = 0;  // tiles per row
+    int height = 0; // rows
+    // Row after row from the top; 0 = empty. Ids past the end of a short list read as empty.
+    std::vector<int> tiles;
+    std::vector<Tileset> tilesets; // ascending firstgid: the set search relies on it
+    PixelShader pixelShader = 0;   // 0 = the textured shader; the import gives "Water" the motion one
+
+private:
+    int TileId(int column, int row) const; // 0 past the end of tiles
+};
+}

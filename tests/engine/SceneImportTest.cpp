@@ -1,0 +1,344 @@
+// Scene files: plain objects, merged scene files, the wall layer and the objects placed on a map's object
+// layers, and what bad names and short data are refused with. Tile layers need textures: see the GPU
+// test at the end.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include "engine/AssetLibrarySystem.h"
+#include "engine/DataName.h"
+#include "engine/DeserializedScene.h"
+#include "engine/EngineCore.h"
+#include "engine/Object.h"
+#include "engine/ObjectFactorySystem.h"
+#include "engine/TilemapCollider.h"
+#include "engine/Transform.h"
+#include "engine/graphics/Mesh.h"
+#include "engine/graphics/SpriteSource.h"
+#include "engine/graphics/TilemapRenderer.h"
+#include "tests/engine/ProbeComponent.h"
+#include "tests/graphics/GpuFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
+
+using namespace R37;
+using R37::Testing::LogCapture;
+using R37::Testing::Probe;
+using R37::Testing::TempFolder;
+using R37::Testing::WorkingDirectory;
+
+namespace
+{
+// Reads a scene the way the scene system does, and keeps it until the test ends.
+struct LoadedScene
+{
+    explicit LoadedScene(const std::string& name) : scene(std::make_unique<DeserializedScene>(name))
+    {
+        scene->InitializeStep();
+    }
+    ~LoadedScene() { scene->ExitStep(); }
+
+    // Objects added, in the order added (they start at the manager's next update).
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const Object* object : scene->manager.pending)
+            names.push_back(object->name);
+        return names;
+    }
+    Object* Find(const std::string& name) const
+    {
+        for (Object* object : scene->manager.pending)
+            if (object->name == name)
+                return object;
+        return nullptr;
+    }
+
+    std::unique_ptr<DeserializedScene> scene;
+};
+
+class SceneImportTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        factory = EngineCore::GetInstance().AddSystem(new ObjectFactorySystem());
+        factory->AddPrototype(new Probe());
+        factory->Initialize();
+    }
+    void TearDown() override
+    {
+        std::vector<BaseSystem*>& systems = EngineCore::GetInstance().systems;
+        systems.erase(std::remove(systems.begin(), systems.end(), factory), systems.end());
+        factory->Exit();
+        delete factory;
+    }
+    void Scene(const std::string& name, const std::string& json) { folder.Write("Data/Scenes/" + name + ".json", json); }
+    void Archetype(const std::string& name, const std::string& json)
+    {
+        folder.Write("Data/Objects/" + name + ".json", json);
+    }
+
+    TempFolder folder;
+    WorkingDirectory workingDirectory{folder.path};
+    ObjectFactorySystem* factory = nullptr;
+};
+
+Vec2 TranslationOf(const Object* object)
+{
+    const Transform* transform = object->GetComponent<Transform>();
+    return transform ? transform->translation : Vec2{-999, -999};
+}
+}
+
+TEST_F(SceneImportTest, OtherScenesComeFirstInOrderThenTheFilesOwnObjects)
+{
+    Scene("Town", R"({"Other Scenes": ["Hud", "Missing", "Sky"],
+                      "Objects": [{"Object Name": "Mayor", "Components": [{"Component Name": "Probe", "Value": 3}]}]})");
+    Scene("Hud", R"({"Other Scenes": ["Font"], "Objects": [{"Object Name": "Bar"}]})");
+    Scene("Font", R"({"Objects": [{"Object Name": "Glyph"}]})");
+    Scene("Sky", R"({"Objects": [{"Object Name": "Cloud"}, {"Object Name": "Sun"}]})");
+
+    LogCapture log(TraceWarning);
+    LoadedScene loaded("Town");
+    EXPECT_EQ(loaded.Names(), (std::vector<std::string>{"Glyph", "Bar", "Cloud", "Sun", "Mayor"}));
+    EXPECT_NE(log.Text().find("Failed to open file: \"Missing\""), std::string::npos) << "and the rest loads";
+    Object* mayor = loaded.Find("Mayor");
+    ASSERT_NE(mayor, nullptr);
+    EXPECT_EQ(static_cast<Probe*>(mayor->GetComponent("Probe"))->value, 3);
+    EXPECT_EQ(mayor->drawPriority, 1.0f) << "plain objects are not placed";
+}
+
+TEST_F(SceneImportTest, AMissingSceneLeavesAnEmptySceneRunning)
+{
+    LogCapture log(TraceWarning);
+    LoadedScene loaded("Nowhere");
+    EXPECT_TRUE(loaded.Names().empty());
+    EXPECT_NE(log.Text().find("Failed to open file: \"Nowhere\""), std::string::npos);
+}
+
+TEST_F(SceneImportTest, RefusedNamesAndCyclesAreLoggedAndSkipped)
+{
+    folder.Write("Secret.json", R"({"Objects": [{"Object Name": "Stolen"}]})");
+    Scene("A", R"({"Other Scenes": ["B", "../Secret", "/etc/Secret", "Sub/C"], "Objects": [{"Object Name": "a"}]})");
+    Scene("B", R"({"Other Scenes": ["A"], "Objects": [{"Object Name": "b"}]})");
+    Scene("Sub/C", R"({"Other Scenes": ["Sub/C"], "Objects": [{"Object Name": "c"}]})");
+
+    LogCapture log(TraceWarning);
+    LoadedScene loaded("A");
+    EXPECT_EQ(loaded.Names(), (std::vector<std::string>{"b", "c", "a"})) << "each file once; subfolders are fine";
+    std::string text = log.Text();
+    EXPECT_NE(text.find("[DeserializedScene] Refused scene name \"../Secret\".\n"), std::string::npos);
+    EXPECT_NE(text.find("[DeserializedScene] Refused scene name \"/etc/Secret\".\n"), std::string::npos);
+    EXPECT_NE(text.find("[DeserializedScene] Scene \"A\" is already being read"), std::string::npos);
+    EXPECT_NE(text.find("[DeserializedScene] Scene \"Sub/C\" is already being read"), std::string::npos);
+
+    LogCapture again(TraceWarning);
+    LoadedScene outside("../Secret");
+    EXPECT_TRUE(outside.Names().empty()) << "a scene name itself is checked too";
+    EXPECT_NE(again.Text().find("[DeserializedScene] Refused scene name \"../Secret\".\n"), std::string::npos);
+}
+
+TEST_F(SceneImportTest, DataNamesStayInsideTheirFolder)
+{
+    struct Case
+    {
+        const char* name;
+        bool safe;
+    } cases[] = {{"Meadow", true},     {"Dev/Test", true},  {"a..b", true},       {"", true},
+                 {"..", false},        {"../x", false},     {"a/../../x", false}, {"a\\..\\x", false},
+                 {"/etc/x", false},    {"\\x", false},      {"a/..", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSafeDataName(c.name), c.safe) << c.name;
+}
+
+TEST_F(SceneImportTest, TheWallLayerBecomesTheWallCollider)
+{
+    Scene("Map", R"({"tilesets": [{"firstgid": 1, "source": "sets/None.tsx"}],
+                     "layers": [{"name": "Ground", "data": [1, 2, 3, 4], "width": 2, "height": 2},
+                                {"name": "Walls", "data": [0, 5, 0, 6], "width": 2, "height": 2}]})");
+    LoadedScene loaded("Map");
+    EXPECT_EQ(loaded.Names(), std::vector<std::string>{"TilemapCollider-Walls"})
+        << "the tile set has no sheet, so there are no tile layers, but the walls stand";
+    Object* walls = loaded.Find("TilemapCollider-Walls");
+    ASSERT_NE(walls, nullptr);
+    EXPECT_EQ(walls->drawPriority, 1.0f);
+    ASSERT_EQ(walls->components.size(), 2u);
+    EXPECT_EQ(walls->components[0]->name, "Transform");
+    TilemapCollider* grid = dynamic_cast<TilemapCollider*>(walls->components[1]);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->name, "TilemapCollider");
+    EXPECT_EQ(grid->width, 2);
+    EXPECT_EQ(grid->height, 2);
+    EXPECT_EQ(grid->cells, (std::vector<int>{0, 5, 0, 6}));
+    EXPECT_EQ(grid->cellSize.x, 1.0f);
+    EXPECT_FALSE(grid->isTrigger);
+}
+
+TEST_F(SceneImportTest, ShortDataAndAMissingTileWidthAreRefused)
+{
+    Scene("Short", R"({"layers": [{"name": "Walls", "data": [1, 1, 1], "width": 2, "height": 2},
+                                  {"name": "Things", "objects": [{"class": "Crate", "x": 16, "y": 16}]}]})");
+    Archetype("Crate", R"({"Object Name": "Crate", "Components": [{"Component Name": "Transform"}]})");
+    LogCapture log(TraceWarning);
+    LoadedScene loaded("Short");
+    EXPECT_TRUE(loaded.Names().empty());
+    std::string text = log.Text();
+    EXPECT_NE(text.find("[DeserializedScene] Layer \"Walls\" of \"Short\" holds fewer cells than its size"),
+              std::string::npos);
+    EXPECT_NE(text.find("[DeserializedScene] Scene \"Short\" has no usable \"tilewidth\""), std::string::npos);
+
+    Scene("Zero", R"({"tilewidth": 0, "layers": [{"objects": [{"class": "Crate"}]}]})");
+    LogCapture zero(TraceWarning);
+    LoadedScene zeroWidth("Zero");
+    EXPECT_TRUE(zeroWidth.Names().empty());
+    EXPECT_NE(zero.Text().find("has no usable \"tilewidth\""), std::string::npos);
+}
+
+TEST_F(SceneImportTest, PlacedObjectsGetArchetypePositionAndComponentValues)
+{
+    Archetype("Crate", R"({"Object Name": "Crate", "Components": [{"Component Name": "Transform"},
+                           {"Component Name": "Probe", "Value": 1, "Text": "kept"}]})");
+    Archetype("Floor", R"({"Object Name": "Floor", "Draw Priority": -64,
+                           "Components": [{"Component Name": "Transform"}]})");
+    Archetype("Lamp", R"({"Object Name": "Lamp",
+                          "Components": [{"Component Name": "Transform", "Translation": [0.5, 0.5]}]})");
+    Archetype("Bare", R"({"Object Name": "Bare"})");
+    Scene("Map", R"({"tilewidth": 32, "layers": [
+        {"name": "Things", "objects": [
+            {"template": "../../templates/Crate.tx", "x": 64, "y": 128,
+             "properties": [{"name": "p", "propertytype": "Probe", "type": "class", "value": {"Value": 9}}]},
+            {"class": "Floor", "x": 64, "y": 128},
+            {"type": "Lamp", "x": 64, "y": 128},
+            {"class": "Bare", "x": 32, "y": 32,
+             "properties": [{"propertytype": "Probe", "value": {"Value": 4}},
+                            {"propertytype": "Nope", "value": {}},
+                            {"propertytype": "", "value": {}}]},
+            {"class": "../Evil", "x": 0, "y": 0},
+            {"x": 0, "y": 0}]}]})");
+
+    LogCapture log(TraceWarning);
+    LoadedScene loaded("Map");
+    ASSERT_EQ(loaded.Names(), (std::vector<std::string>{"Crate", "Floor", "Lamp", "Bare", "../Evil", ""}));
+    const std::vector<Object*>& objects = loaded.scene->manager.pending;
+
+    // Map pixels over the tile width, y flipped, one tile up.
+    Object* crate = objects[0];
+    EXPECT_EQ(TranslationOf(crate).x, 2.0f);
+    EXPECT_EQ(TranslationOf(crate).y, -3.0f);
+    EXPECT_EQ(crate->drawPriority, 3.0f) << "lower on the map draws later";
+    Probe* probe = static_cast<Probe*>(crate->GetComponent("Probe"));
+    EXPECT_EQ(probe->value, 9) << "the archetype's own component is changed";
+    EXPECT_EQ(probe->text, "kept");
+    EXPECT_EQ(crate->components.size(), 2u);
+
+    EXPECT_EQ(objects[1]->drawPriority, -64.0f) << "a fixed layer stays";
+    EXPECT_EQ(TranslationOf(objects[1]).y, -3.0f);
+
+    EXPECT_EQ(TranslationOf(objects[2]).x, 2.5f) << "the archetype's translation is added";
+    EXPECT_EQ(TranslationOf(objects[2]).y, -2.5f);
+    EXPECT_EQ(objects[2]->drawPriority, 2.5f);
+
+    Object* bare = objects[3];
+    ASSERT_EQ(bare->components.size(), 2u) << "a new Probe, then a Transform to place it";
+    EXPECT_EQ(static_cast<Probe*>(bare->components[0])->value, 4);
+    EXPECT_TRUE(static_cast<Probe*>(bare->components[0])->readWithOwner);
+    EXPECT_EQ(bare->components[1]->name, "Transform");
+    EXPECT_EQ(TranslationOf(bare).x, 1.0f);
+    EXPECT_EQ(TranslationOf(bare).y, 0.0f);
+
+    EXPECT_NE(TranslationOf(objects[4]).x, -999.0f) << "an object the factory refused is still placed";
+    EXPECT_NE(TranslationOf(objects[5]).x, -999.0f);
+
+    std::string text = log.Text();
+    EXPECT_NE(text.find("Failed to load component: \"Nope\" for object \"Bare\".\n"), std::string::npos);
+    EXPECT_NE(text.find("[ObjectFactorySystem] Refused archetype name outside \"Data/Objects/\": \"../Evil\""),
+              std::string::npos);
+    EXPECT_NE(text.find("[ObjectFactorySystem] Failed to make object out of: \"\""), std::string::npos);
+}
+
+// Tile layers, with real sheets and meshes on the GPU.
+class SceneTileImportTest : public R37::Testing::GpuFixture
+{
+protected:
+    void SetUp() override
+    {
+        GpuFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        EngineCore& engine = EngineCore::GetInstance();
+        meshes = engine.AddSystem(new AssetLibrarySystem<const Mesh>());
+        sprites = engine.AddSystem(new AssetLibrarySystem<const SpriteSource>());
+        unsigned char pixels[4 * 4 * 4] = {};
+        std::filesystem::create_directories(folder.path + "/Assets/Sprites");
+        for (const char* sheet : {"Ground", "Props"})
+        {
+            std::string base = folder.path + "/Assets/Sprites/" + sheet;
+            stbi_write_png((base + ".png").c_str(), 4, 4, 4, pixels, 16);
+            folder.Write(std::string("Assets/Sprites/") + sheet + ".json", R"({"Columns": 2, "Rows": 2})");
+        }
+        folder.Write("Data/Meshes/Mesh2x2.json", R"({"Columns": 2, "Rows": 2})");
+    }
+    void TearDown() override
+    {
+        auto& systems = EngineCore::GetInstance().systems;
+        for (BaseSystem* system : {static_cast<BaseSystem*>(sprites), static_cast<BaseSystem*>(meshes)})
+        {
+            if (!system)
+                continue;
+            system->Exit();
+            systems.erase(std::remove(systems.begin(), systems.end(), system), systems.end());
+            delete system;
+        }
+        GpuFixture::TearDown();
+    }
+
+    AssetLibrarySystem<const Mesh>* meshes = nullptr;
+    AssetLibrarySystem<const SpriteSource>* sprites = nullptr;
+};
+
+TEST_F(SceneTileImportTest, TileLayersBecomeRenderersInFileOrder)
+{
+    folder.Write("Data/Scenes/Map.json", R"({
+        "tilesets": [{"firstgid": 1, "source": "../../maps/sets/Ground.tsx"},
+                     {"firstgid": 5, "source": "Missing.tsx"},
+                     {"firstgid": 9, "source": "../Props.tsx"},
+                     {"firstgid": 13}],
+        "layers": [{"name": "Ground", "data": [1, 2, 2147483657, 0], "width": 2, "height": 2},
+                   {"name": "Prototype", "data": [1, 1, 1, 1], "width": 2, "height": 2},
+                   {"name": "Walls", "data": [0, 1, 0, 0], "width": 2, "height": 2},
+                   {"name": "Things", "objects": []},
+                   {"name": "Water", "data": [9, 10, 11, 12], "width": 2, "height": 2},
+                   {"name": "Torn", "data": [1, 2, 3], "width": 2, "height": 2}]})");
+    LogCapture log(TraceWarning);
+    LoadedScene loaded("Map");
+    EXPECT_EQ(loaded.Names(),
+              (std::vector<std::string>{"TilemapRender-Ground", "TilemapRender-Water", "TilemapCollider-Walls"}));
+    EXPECT_NE(log.Text().find("[DeserializedScene] Layer \"Torn\" of \"Map\" holds fewer tiles than its size"),
+              std::string::npos);
+
+    Object* ground = loaded.Find("TilemapRender-Ground");
+    Object* water = loaded.Find("TilemapRender-Water");
+    ASSERT_TRUE(ground && water);
+    EXPECT_EQ(ground->drawPriority, -1000.0f);
+    EXPECT_EQ(water->drawPriority, -999.0f);
+    ASSERT_EQ(ground->components.size(), 2u);
+    EXPECT_EQ(ground->components[0]->name, "Transform");
+    TilemapRenderer* layer = dynamic_cast<TilemapRenderer*>(ground->components[1]);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->width, 2);
+    EXPECT_EQ(layer->height, 2);
+    EXPECT_EQ(layer->tiles, (std::vector<int>{1, 2, 9, 0})) << "a flipped tile keeps its own frame";
+    EXPECT_EQ(layer->pixelShader, 0u);
+    ASSERT_EQ(layer->tilesets.size(), 2u) << "sets without a sheet or a source are left out";
+    EXPECT_EQ(layer->tilesets[0].firstgid, 1);
+    EXPECT_EQ(layer->tilesets[0].spriteSource, sprites->GetAsset("Ground.png"));
+    EXPECT_EQ(layer->tilesets[0].mesh, meshes->GetAsset("Mesh2x2"));
+    EXPECT_EQ(layer->tilesets[1].firstgid, 9);
+    EXPECT_EQ(layer->tilesets[1].spriteSource, sprites->GetAsset("Props.png"));
+    EXPECT_EQ(water->GetComponent<TilemapRenderer>()->pixelShader, D3d().motionPS) << "the water moves";
+}

@@ -1,0 +1,238 @@
+// The wall grid: which points are inside, when a moving box touches it, and how the box is stopped, on a
+// 5 x 5 grid at the origin with unit cells (cell (c, r) centred at (c, -r)).
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/CircleCollider.h"
+#include "engine/Object.h"
+#include "engine/ObjectManager.h"
+#include "engine/Physics.h"
+#include "engine/RectangleCollider.h"
+#include "engine/TilemapCollider.h"
+#include "engine/Transform.h"
+
+using namespace R37;
+
+namespace
+{
+using Cells = std::initializer_list<std::pair<int, int>>; // (column, row) of the solid cells
+
+// The walls object as the scene import builds it: a default transform, then the grid.
+Object* MakeWalls(Cells solid, int width = 5, int height = 5)
+{
+    Object* walls = new Object("TilemapCollider-Walls");
+    walls->AddComponent(new Transform());
+    TilemapCollider* grid = new TilemapCollider();
+    grid->width = width;
+    grid->height = height;
+    grid->cells.assign(static_cast<size_t>(width * height), 0);
+    for (auto [column, row] : solid)
+        grid->cells[static_cast<size_t>(row * width + column)] = 7;
+    walls->AddComponent(grid);
+    return walls;
+}
+
+// A box that moved from one centre to another this frame, as Physics leaves it.
+Object* MakeMover(Vec2 from, Vec2 to, Vec2 size = {1, 1})
+{
+    Object* mover = new Object("Mover");
+    Transform* transform = new Transform();
+    transform->translation = to;
+    mover->AddComponent(transform);
+    Physics* physics = new Physics();
+    physics->previousTranslation = from;
+    physics->velocity = Vec2{(to.x - from.x) * 60, (to.y - from.y) * 60};
+    physics->acceleration = Vec2{3, 3};
+    mover->AddComponent(physics);
+    RectangleCollider* box = new RectangleCollider();
+    box->scaleOffset = size;
+    mover->AddComponent(box);
+    return mover;
+}
+
+struct Scene
+{
+    Scene(Cells solid, Vec2 from, Vec2 to, Vec2 size = {1, 1}) : walls(MakeWalls(solid)), mover(MakeMover(from, to, size))
+    {
+        walls->Initialize();
+        mover->Initialize();
+        grid = walls->GetComponent<TilemapCollider>();
+    }
+    ~Scene()
+    {
+        for (Object* object : {walls, mover})
+        {
+            object->Exit();
+            delete object;
+        }
+    }
+    Transform& MoverTransform() { return *mover->GetComponent<Transform>(); }
+    Physics& MoverPhysics() { return *mover->GetComponent<Physics>(); }
+
+    Object* walls;
+    Object* mover;
+    TilemapCollider* grid = nullptr;
+};
+}
+
+TEST(TilemapColliderTest, SolidPointsOwnTheirLeftAndUpperFacesOnly)
+{
+    Scene scene({{2, 1}, {3, 1}}, {0, 0}, {0, 0});
+    TilemapCollider& grid = *scene.grid;
+    grid.IsColliding(nullptr); // the corner is refreshed at every test
+    EXPECT_FLOAT_EQ(grid.topLeft.x, -0.5f);
+    EXPECT_FLOAT_EQ(grid.topLeft.y, 0.5f);
+
+    struct Case
+    {
+        Vec2 point;
+        bool solid;
+        const char* what;
+    } cases[] = {
+        {{2.0f, -1.0f}, true, "inside"},
+        {{1.5f, -1.0f}, true, "left face, free cell before it"},
+        {{2.0f, -0.5f}, true, "upper face, free cell above"},
+        {{2.5f, -1.0f}, false, "seam between two solid cells"},
+        {{3.5f, -1.0f}, false, "right face of the last solid cell"},
+        {{2.0f, -1.5f}, false, "lower face"},
+        {{1.0f, -1.0f}, false, "free cell"},
+        {{-0.6f, 0.0f}, false, "left of the grid"},
+        {{2.0f, 0.6f}, false, "above the grid"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(grid.IsSolidPoint(c.point), c.solid) << c.what;
+
+    grid.cells.resize(7); // a short list from bad data: the missing cells are free, nothing is read past it
+    EXPECT_FALSE(grid.IsSolidPoint({2.0f, -1.0f}));
+    EXPECT_FALSE(grid.IsSolidCell(3, 1));
+}
+
+TEST(TilemapColliderTest, OnlyMovingBoxesTouchTheWalls)
+{
+    struct Case
+    {
+        Vec2 center;
+        bool contact;
+        const char* what;
+    } cases[] = {
+        {{0.9f, -1.0f}, false, "clear of the wall"},
+        {{1.2f, -1.0f}, true, "overlapping"},
+        {{1.0f, -1.0f}, true, "right edge on the wall's left face"},
+    };
+    for (const Case& c : cases)
+    {
+        Scene scene({{2, 1}}, {c.center.x - 0.05f, c.center.y}, c.center);
+        EXPECT_EQ(scene.grid->IsColliding(scene.mover->collider), c.contact) << c.what;
+    }
+
+    Scene resting({{2, 1}}, {2, -1}, {2, -1});
+    resting.MoverPhysics().velocity = Vec2{};
+    EXPECT_FALSE(resting.grid->IsColliding(resting.mover->collider)) << "a resting box inside a wall";
+
+    Object ball("Ball");
+    ball.AddComponent(new Transform());
+    ball.AddComponent(new Physics());
+    CircleCollider* circle = new CircleCollider();
+    circle->radius = 5;
+    ball.AddComponent(circle);
+    ball.Initialize();
+    EXPECT_FALSE(resting.grid->IsColliding(circle)) << "circles never touch the walls";
+    ball.Exit();
+}
+
+TEST(TilemapColliderTest, TheResponseStopsEachAxisThatEntersAWall)
+{
+    struct Case
+    {
+        const char* what;
+        Vec2 from, to;
+        bool stopX, stopY;
+    } cases[] = {
+        {"right into the wall", {0.9f, -1.0f}, {1.1f, -1.0f}, true, false},
+        {"right along another row", {0.9f, -3.0f}, {1.1f, -3.0f}, false, false},
+        {"left into the wall", {3.1f, -1.0f}, {2.9f, -1.0f}, true, false},
+        {"up into the wall", {2.0f, -2.1f}, {2.0f, -1.9f}, false, true},
+        {"down into the wall", {2.0f, 0.1f}, {2.0f, -0.1f}, false, true},
+        {"diagonally into its corner", {0.9f, -2.1f}, {1.1f, -1.9f}, false, false},
+        {"at speed: across the wall in one frame", {0.9f, -1.0f}, {3.4f, -1.0f}, true, false},
+        {"away from the wall", {1.1f, -1.0f}, {0.9f, -1.0f}, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        Scene scene({{2, 1}}, c.from, c.to);
+        Vec2 velocity = scene.MoverPhysics().velocity;
+        scene.grid->OnCollisionEnter(scene.mover);
+        const Vec2 at = scene.MoverTransform().translation;
+        const Vec2 v = scene.MoverPhysics().velocity;
+        EXPECT_FLOAT_EQ(at.x, c.stopX ? c.from.x : c.to.x) << c.what;
+        EXPECT_FLOAT_EQ(at.y, c.stopY ? c.from.y : c.to.y) << c.what;
+        EXPECT_EQ(v.x, c.stopX ? 0.0f : velocity.x) << c.what;
+        EXPECT_EQ(v.y, c.stopY ? 0.0f : velocity.y) << c.what;
+        EXPECT_EQ(scene.MoverPhysics().acceleration.x, 0.0f) << c.what << ": cleared, stopped or not";
+        EXPECT_EQ(scene.MoverPhysics().acceleration.y, 0.0f) << c.what;
+        EXPECT_TRUE(scene.MoverTransform().isDirty);
+    }
+}
+
+TEST(TilemapColliderTest, ATallBoxIsStoppedByAWallAlongItsWholeSide)
+{
+    // A 1 x 2 box spans rows 1 and 2; the scan also takes the row its lower edge touches.
+    for (int row = 0; row < 5; ++row)
+    {
+        Scene scene({{2, row}}, {0.9f, -1.5f}, {1.1f, -1.5f}, {1, 2});
+        scene.grid->OnCollisionStay(scene.mover);
+        bool stopped = scene.MoverTransform().translation.x == 0.9f;
+        EXPECT_EQ(stopped, row >= 1 && row <= 3) << "wall in row " << row;
+    }
+}
+
+TEST(TilemapColliderTest, TriggersAndOtherShapesAreNeverStopped)
+{
+    Scene triggerWalls({{2, 1}}, {0.9f, -1.0f}, {1.1f, -1.0f});
+    triggerWalls.grid->isTrigger = true;
+    triggerWalls.grid->OnCollisionEnter(triggerWalls.mover);
+    EXPECT_FLOAT_EQ(triggerWalls.MoverTransform().translation.x, 1.1f);
+
+    Scene triggerBox({{2, 1}}, {0.9f, -1.0f}, {1.1f, -1.0f});
+    triggerBox.mover->GetComponent<RectangleCollider>()->isTrigger = true;
+    triggerBox.grid->OnCollisionEnter(triggerBox.mover);
+    EXPECT_FLOAT_EQ(triggerBox.MoverTransform().translation.x, 1.1f);
+
+    Scene ball({{2, 1}}, {0.9f, -1.0f}, {1.1f, -1.0f});
+    Object* mover = ball.mover;
+    BaseComponent* box = mover->GetComponent<RectangleCollider>();
+    mover->components.erase(mover->components.begin() + 2);
+    delete box;
+    mover->AddComponent(new CircleCollider());
+    ball.grid->OnCollisionEnter(mover);
+    EXPECT_FLOAT_EQ(ball.MoverTransform().translation.x, 1.1f) << "only boxes have edges to stop";
+}
+
+// Through the contact pass of a scene's manager, frame by frame, as the game runs it.
+TEST(TilemapColliderTest, AMoverInASceneStopsAtTheWallAndSlidesAlongIt)
+{
+    ObjectManager manager;
+    // A wall along row 3 and one down column 4.
+    manager.AddObject(MakeWalls({{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {4, 0}, {4, 1}, {4, 2}}));
+    Object* mover = MakeMover({1, -1}, {1, -1});
+    manager.AddObject(mover);
+    manager.Update(0.0f);
+    Transform& transform = *mover->GetComponent<Transform>();
+    Physics& physics = *mover->GetComponent<Physics>();
+
+    // Down and to the right, the way a player holds a diagonal: the mover sets its speed every frame.
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        physics.velocity = Vec2{2.1f, -2.1f};
+        manager.Update(1.0f / 60.0f);
+        ASSERT_GE(transform.translation.y - 0.5f, -2.5f) << "entered the floor at frame " << frame;
+        ASSERT_LE(transform.translation.x + 0.5f, 3.5f) << "entered the side wall at frame " << frame;
+    }
+    // It slid along the floor into the corner and stays there, pressed against both walls.
+    EXPECT_NEAR(transform.translation.x + 0.5f, 3.5f, 0.04f);
+    EXPECT_NEAR(transform.translation.y - 0.5f, -2.5f, 0.04f);
+    manager.Exit();
+}

@@ -1,0 +1,145 @@
+// The whole game in this process, as the play command starts it: its systems, its real start-up file and
+// content, working in game/. After a few frames the starting scene's world is on screen: ground, walls
+// and water show their colours where the map puts them.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include "engine/EngineCore.h"
+#include "engine/SceneSystem.h"
+#include "engine/Stream.h"
+#include "engine/graphics/GraphicsSystem.h"
+#include "entry/Systems.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WindowTesting.h"
+
+using namespace R37;
+
+namespace
+{
+struct Rgb
+{
+    int r, g, b;
+};
+
+// One frame drawn as EngineCore::Render draws it, read back before it is presented.
+void RenderAndCapture(EngineCore& engine, GraphicsSystem& graphics, std::vector<uint8_t>& pixels, int& width,
+                      int& height)
+{
+    graphics.d3d.BeginFrame();
+    for (BaseSystem* system : engine.systems)
+        if (system->enabled)
+            system->Render();
+    graphics.d3d.EndSpriteBatch();
+    graphics.d3d.ReadBackBuffer(pixels, width, height);
+    graphics.d3d.Present();
+}
+}
+
+TEST(WorldScreenshotTest, TheStartingSceneShowsGroundWallsAndWater)
+{
+    if (!Testing::RealDisplayAvailable())
+        GTEST_SKIP() << "needs an X display: run under xvfb-run";
+    EngineCore& engine = EngineCore::GetInstance();
+    ASSERT_TRUE(engine.systems.empty());
+
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    Vec2 camera;
+    float pixelsPerUnit = 0.0f;
+    {
+        Testing::WorkingDirectory game(std::string(R37_SOURCE_DIR) + "/game");
+        // Every system exits and goes, however the test leaves this block.
+        struct Reset
+        {
+            ~Reset() { Testing::ResetEngine(); }
+        } reset;
+        CreateSystems(engine);
+        {
+            Stream startup("Data/EngineStartup.json");
+            ASSERT_TRUE(startup.IsValid());
+            engine.Read(startup);
+        }
+        SceneSystem* scenes = engine.GetSystem<SceneSystem>();
+        GraphicsSystem* graphics = engine.GetSystem<GraphicsSystem>();
+        ASSERT_NE(scenes->pending, nullptr) << "Data/EngineStartup.json names no \"Starting Scene\"";
+        EXPECT_EQ(scenes->pending->name, "Meadow");
+        engine.Initialize();
+        ASSERT_TRUE(graphics->d3d.IsReady());
+
+        for (int frame = 0; frame < 3 && engine.enabled; ++frame)
+        {
+            engine.Update(frame == 0 ? 0.0f : 1.0f / 60.0f);
+            engine.Render();
+        }
+        EXPECT_TRUE(engine.enabled) << "the game keeps running";
+        engine.Update(1.0f / 60.0f);
+        RenderAndCapture(engine, *graphics, pixels, width, height);
+        camera = graphics->camera.position;
+        pixelsPerUnit = graphics->camera.UnitScale() * graphics->camera.zoom;
+        ASSERT_NE(scenes->current, nullptr);
+        EXPECT_GT(scenes->current->manager.objects.size(), 5u) << "tile layers, walls and placed objects";
+    }
+    ASSERT_GT(width, 0);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * height * 4);
+
+    // Cell centres of the map, in world units: the top-left tile is centred on the origin.
+    // The tile's own colour: the median by brightness around the cell's centre, past the pixel art's
+    // speckles and mortar lines.
+    auto At = [&](float x, float y) {
+        const int cx = static_cast<int>(width / 2.0f + (x - camera.x) * pixelsPerUnit);
+        const int cy = static_cast<int>(height / 2.0f - (y - camera.y) * pixelsPerUnit);
+        std::vector<Rgb> block;
+        for (int py = std::max(0, cy - 8); py <= std::min(height - 1, cy + 8); ++py)
+            for (int px = std::max(0, cx - 8); px <= std::min(width - 1, cx + 8); ++px)
+            {
+                size_t i = (static_cast<size_t>(py) * width + px) * 4;
+                block.push_back(Rgb{pixels[i], pixels[i + 1], pixels[i + 2]});
+            }
+        auto middle = block.begin() + static_cast<std::ptrdiff_t>(block.size() / 2);
+        std::nth_element(block.begin(), middle, block.end(),
+                         [](Rgb a, Rgb b) { return a.r + a.g + a.b < b.r + b.g + b.b; });
+        return *middle;
+    };
+    auto Near = [](Rgb p, Rgb want, int tolerance) {
+        return std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
+               std::abs(p.b - want.b) <= tolerance;
+    };
+    struct Place
+    {
+        const char* what;
+        Vec2 world;
+        Rgb colour;
+        int tolerance;
+    } places[] = {
+        {"stone wall", {0, -3}, {150, 150, 148}, 12},
+        {"grass", {2, -1}, {96, 164, 72}, 12},
+        {"water", {6, -5}, {64, 124, 196}, 16},
+        {"water", {7, -5}, {64, 124, 196}, 16},
+    };
+    bool failed = false;
+    for (const Place& place : places)
+    {
+        Rgb p = At(place.world.x, place.world.y);
+        bool near = Near(p, place.colour, place.tolerance);
+        failed = failed || !near;
+        EXPECT_TRUE(near) << place.what << " at (" << place.world.x << ", " << place.world.y << ") is (" << p.r
+                          << ", " << p.g << ", " << p.b << ")";
+    }
+    if (failed || std::getenv("R37_KEEP_FRAMES"))
+    {
+        const std::string file = testing::TempDir() + "r37-world.png";
+        // Without the alpha channel: the blend leaves the target's alpha at the last source alpha, and
+        // the window ignores it.
+        std::vector<uint8_t> rgb;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            rgb.insert(rgb.end(), {pixels[i], pixels[i + 1], pixels[i + 2]});
+        stbi_write_png(file.c_str(), width, height, 3, rgb.data(), width * 3);
+        std::printf("frame: %s\n", file.c_str());
+    }
+}
