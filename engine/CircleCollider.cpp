@@ -52,10 +52,9 @@ void CircleCollider::Render()
 {
     if (!debugDraw || !transform)
         return;
-    GraphicsSystem* graphics = EngineCore::GetInstance().GetSystem<GraphicsSystem>();
+    GraphicsSystem* graphics = GraphicsSystem::ForDebugDrawing();
     if (!graphics)
         return;
-    graphics->d3d.objectConstants.tintColor = Color{1.0f, 0.0f, 0.0f, 1.0f};
     graphics->DrawCircle(transform->GetWorldTranslation(false, false), radius);
 }
 

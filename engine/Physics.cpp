@@ -56,11 +56,9 @@ void Physics::Render()
 {
     if (!debugDraw || !transform)
         return;
-    GraphicsSystem* graphics = EngineCore::GetInstance().GetSystem<GraphicsSystem>();
+    GraphicsSystem* graphics = GraphicsSystem::ForDebugDrawing();
     if (!graphics)
         return;
-    // Only the colour: the alpha is whatever the previous draw left.
-    graphics->d3d.objectConstants.tintColor = Color{1.0f, 0.0f, 0.0f, 1.0f};
     Vec2 from = transform->GetWorldTranslation(false, false);
     graphics->DrawLine(from, Vec2{from.x + velocity.x, from.y + velocity.y});
 }

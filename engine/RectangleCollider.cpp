@@ -164,11 +164,10 @@ void RectangleCollider::Render()
 {
     if (!debugDraw || !transform)
         return;
-    GraphicsSystem* graphics = EngineCore::GetInstance().GetSystem<GraphicsSystem>();
+    GraphicsSystem* graphics = GraphicsSystem::ForDebugDrawing();
     if (!graphics)
         return;
     Box box = BoxOf(*transform, *this);
-    graphics->d3d.objectConstants.tintColor = Color{1.0f, 0.0f, 0.0f, 1.0f};
     graphics->DrawRectangle(box.center, box.size, 0.0f);
 }
 

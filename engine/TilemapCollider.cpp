@@ -253,7 +253,7 @@ void TilemapCollider::Render()
 {
     if (!debugDraw || !transform)
         return;
-    GraphicsSystem* graphics = EngineCore::GetInstance().GetSystem<GraphicsSystem>();
+    GraphicsSystem* graphics = GraphicsSystem::ForDebugDrawing();
     if (!graphics)
         return;
     const float cw = cellSize.x, ch = cellSize.y;
@@ -276,7 +276,6 @@ void TilemapCollider::Render()
             if (!IsSolidCell(column, row))
                 continue;
             const Vec2 center{topLeft.x + (column + 0.5f) * cw, topLeft.y - (row + 0.5f) * ch};
-            graphics->d3d.objectConstants.tintColor = Color{1.0f, 0.0f, 0.0f, 1.0f};
             graphics->DrawRectangle(center, cellSize, 0.0f);
             graphics->DrawCircle(center, cw / 2);
         }

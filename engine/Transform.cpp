@@ -193,10 +193,9 @@ void Transform::Render()
 {
     if (!debugDraw)
         return;
-    GraphicsSystem* graphics = EngineCore::GetInstance().GetSystem<GraphicsSystem>();
+    GraphicsSystem* graphics = GraphicsSystem::ForDebugDrawing();
     if (!graphics)
         return;
-    graphics->d3d.objectConstants.tintColor = Color{1.0f, 0.0f, 0.0f, 1.0f};
     graphics->DrawRectangle(GetWorldTranslation(false, false), GetWorldScale(), GetWorldRotation());
 }
 

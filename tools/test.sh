@@ -10,11 +10,19 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DR37_SANITIZE=ON -DR37_TE
   -DCMAKE_CXX_FLAGS="-Werror"
 cmake --build "$build" -j"$(nproc)"
 
+# The committed scenes must be what the map sources export to (only where the map editor is installed).
+if command -v tiled >/dev/null 2>&1; then
+  QT_QPA_PLATFORM=offscreen bash "$root/tools/map/export.sh" --check
+fi
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 # Mesa's software renderer in the virtual display; no sound card needed for the disk audio driver.
 export LIBGL_ALWAYS_SOFTWARE=1
+# Mesa's render threads still running at exit can crash the leak checker's stop-the-world; the tests'
+# small frames do not need them.
+export LP_NUM_THREADS=0
 cd "$build"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --output-on-failure --timeout 300 -j"$(nproc)"

@@ -111,6 +111,14 @@ bool GraphicsSystem::ResizeHook(Platform::Window*, uint32_t message, Platform::W
     return false;
 }
 
+GraphicsSystem* GraphicsSystem::ForDebugDrawing()
+{
+    GraphicsSystem* graphics = EngineCore::GetInstance().GetSystem<GraphicsSystem>();
+    if (graphics)
+        graphics->d3d.objectConstants.tintColor = Color{1.0f, 0.0f, 0.0f, 1.0f};
+    return graphics;
+}
+
 void GraphicsSystem::DrawLine(Vec2 from, Vec2 to)
 {
     const float dx = to.x - from.x;

@@ -37,6 +37,9 @@ public:
     static bool ResizeHook(Platform::Window* window, uint32_t message, Platform::WParam wParam,
                            Platform::LParam lParam);
 
+    // The running graphics system with the debug colour (opaque red) set for the shapes below, or null
+    // when there is none (headless tests, shutdown).
+    static GraphicsSystem* ForDebugDrawing();
     void DrawLine(Vec2 from, Vec2 to);
     void DrawRectangle(Vec2 center, Vec2 size, float rotation); // degrees, clockwise
     void DrawCircle(Vec2 center, float radius);
