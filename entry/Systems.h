@@ -3,7 +3,9 @@
 // their own process; header only, so the entry folder stays out of the engine library.
 #pragma once
 
+#include "engine/AliasSystem.h"
 #include "engine/AssetLibrarySystem.h"
+#include "engine/ControllerInputSystem.h"
 #include "engine/EngineCore.h"
 #include "engine/EventSystem.h"
 #include "engine/InputSystem.h"
@@ -29,6 +31,8 @@ inline void CreateSystems(EngineCore& engine)
     engine.AddSystem<TraceSystem>();
     engine.AddSystem<EventSystem>();
     engine.AddSystem<InputSystem>();
+    engine.AddSystem<ControllerInputSystem>();
+    engine.AddSystem<AliasSystem>();
     PlatformSystem* platform = engine.AddSystem<PlatformSystem>();
     engine.AddSystem<RandomNumberSystem>();
     engine.AddSystem<GraphicsSystem>();
