@@ -4,10 +4,23 @@
 
 #include "engine/EngineCore.h"
 #include "engine/Object.h"
+#include "engine/audio/AudioEmitter.h"
 #include "engine/graphics/GraphicsSystem.h"
 
 namespace R37
 {
+namespace
+{
+// Objects in list order, components in order, enabled or not.
+AudioEmitter* FindFirstEmitter(const ObjectManager& manager)
+{
+    for (Object* object : manager.objects)
+        if (AudioEmitter* emitter = object->GetComponent<AudioEmitter>())
+            return emitter;
+    return nullptr;
+}
+}
+
 BaseScene::BaseScene(const std::string& sceneName) : EngineBaseClass(sceneName)
 {
     manager.owner = this;
@@ -73,7 +86,9 @@ void BaseScene::RenderStep()
 
 void BaseScene::ExitStep()
 {
-    // The "SwitchScene" cue plays on the first sound emitter here once sound exists.
+    // The cue plays before any object goes; its voice outlives the emitter's unregistration.
+    if (AudioEmitter* emitter = FindFirstEmitter(manager))
+        emitter->Play("SwitchScene");
     Exit();
     manager.Exit();
 }

@@ -13,8 +13,13 @@
 #include "engine/Stream.h"
 #include "engine/TraceSystem.h"
 #include "engine/Transform.h"
+#include "engine/audio/AudioEmitter.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteAnimator.h"
+#include "engine/graphics/CommandAnimator.h"
+#include "engine/graphics/ParticleEmitter.h"
+#include "engine/graphics/UISprite.h"
+#include "engine/graphics/UIText.h"
 
 namespace R37
 {
@@ -123,6 +128,11 @@ void ObjectFactorySystem::AddEnginePrototypes()
     AddPrototype(new CircleCollider());
     AddPrototype(new Sprite());
     AddPrototype(new SpriteAnimator());
+    AddPrototype(new ParticleEmitter());
+    AddPrototype(new UIText());
+    AddPrototype(new UISprite());
+    AddPrototype(new CommandAnimator());
+    AddPrototype(new AudioEmitter());
 }
 
 void ObjectFactorySystem::AddPrototype(BaseComponent* prototype)

@@ -14,11 +14,17 @@
 #include "engine/RandomNumberSystem.h"
 #include "engine/SceneSystem.h"
 #include "engine/TraceSystem.h"
+#include "engine/audio/AudioAsset.h"
+#include "engine/audio/WwiseAudio.h"
+#include "engine/graphics/CommandAnimationAsset.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/GraphicsSystem.h"
 #include "engine/graphics/Mesh.h"
 #include "engine/graphics/SpriteSource.h"
+#include "gameplay/AchievementSystem.h"
 #include "gameplay/ComponentRegistry.h"
+#include "gameplay/ResourceInventorySystem.h"
+#include "gameplay/SaveSystem.h"
 
 namespace R37
 {
@@ -36,12 +42,18 @@ inline void CreateSystems(EngineCore& engine)
     PlatformSystem* platform = engine.AddSystem<PlatformSystem>();
     engine.AddSystem<RandomNumberSystem>();
     engine.AddSystem<GraphicsSystem>();
+    engine.AddSystem<AssetLibrarySystem<AudioAsset>>();
+    engine.AddSystem<WwiseAudio>();
     engine.AddSystem<SceneSystem>();
     engine.AddSystem<AssetLibrarySystem<const Mesh>>();
     engine.AddSystem<AssetLibrarySystem<const SpriteSource>>();
     engine.AddSystem<AssetLibrarySystem<const Font>>();
+    engine.AddSystem<AssetLibrarySystem<const CommandAnimationAsset>>();
     engine.AddSystem<ObjectFactorySystem>();
     RegisterComponents();
+    engine.AddSystem<ResourceInventorySystem>();
+    engine.AddSystem<SaveSystem>();
+    engine.AddSystem<AchievementSystem>();
 
     // Window defaults, before the start-up file may change them.
     platform->settings.width = 1024;

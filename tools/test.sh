@@ -10,6 +10,9 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DR37_SANITIZE=ON -DR37_TE
   -DCMAKE_CXX_FLAGS="-Werror"
 cmake --build "$build" -j"$(nproc)"
 
+# The committed banks must be what the sound project builds.
+python3 "$root/tools/sounds/build_banks.py" --check
+
 # The committed scenes must be what the map sources export to (only where the map editor is installed).
 if command -v tiled >/dev/null 2>&1; then
   QT_QPA_PLATFORM=offscreen bash "$root/tools/map/export.sh" --check
@@ -23,6 +26,8 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # Mesa's render threads still running at exit can crash the leak checker's stop-the-world; the tests'
 # small frames do not need them.
 export LP_NUM_THREADS=0
+# No sound card here: the game's sound goes nowhere unless a test sends it to SDL's disk driver itself.
+export SDL_AUDIODRIVER=dummy
 cd "$build"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --output-on-failure --timeout 300 -j"$(nproc)"

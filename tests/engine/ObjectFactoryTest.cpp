@@ -345,7 +345,8 @@ TEST_F(ObjectFactoryTest, EnginePrototypesFollowTheGames)
         names.push_back(prototype->name);
     EXPECT_EQ(names, (std::vector<std::string>{"Probe", "Other", "DerivedProbe", "Transform", "Physics",
                                                "RectangleCollider", "CircleCollider", "Sprite",
-                                               "SpriteAnimator"}));
+                                               "SpriteAnimator", "ParticleEmitter", "UIText", "UISprite",
+                                               "CommandAnimator", "AudioEmitter"}));
     EXPECT_EQ(factory->FindPrototype("Physics"), factory->prototypes[4]);
     EXPECT_EQ(factory->FindPrototype("physics"), nullptr);
 }

@@ -79,6 +79,9 @@ TEST(WorldScreenshotTest, TheStartingSceneShowsGroundWallsAndWater)
         }
         EXPECT_TRUE(engine.enabled) << "the game keeps running";
         engine.Update(1.0f / 60.0f);
+        // The camera follows the player; look at the corner of the map where the checked places are.
+        graphics->camera.position = Vec2{4.0f, -4.0f};
+        graphics->camera.UpdateMatrix();
         RenderAndCapture(engine, *graphics, pixels, width, height);
         camera = graphics->camera.position;
         pixelsPerUnit = graphics->camera.UnitScale() * graphics->camera.zoom;
@@ -101,6 +104,8 @@ TEST(WorldScreenshotTest, TheStartingSceneShowsGroundWallsAndWater)
                 size_t i = (static_cast<size_t>(py) * width + px) * 4;
                 block.push_back(Rgb{pixels[i], pixels[i + 1], pixels[i + 2]});
             }
+        if (block.empty())
+            return Rgb{-1, -1, -1}; // off screen: matches no colour
         auto middle = block.begin() + static_cast<std::ptrdiff_t>(block.size() / 2);
         std::nth_element(block.begin(), middle, block.end(),
                          [](Rgb a, Rgb b) { return a.r + a.g + a.b < b.r + b.g + b.b; });

@@ -1,0 +1,251 @@
+#include "gameplay/SaveSystem.h"
+
+#include <cstdint>
+#include <vector>
+
+#include <imgui.h>
+
+#include "engine/ControllerInputSystem.h"
+#include "engine/EngineCore.h"
+#include "engine/GenericEvent.h"
+#include "engine/Object.h"
+#include "engine/PlatformSystem.h"
+#include "engine/SceneSystem.h"
+#include "engine/Stream.h"
+#include "engine/TraceSystem.h"
+#include "engine/Transform.h"
+#include "engine/audio/WwiseAudio.h"
+#include "engine/graphics/GraphicsSystem.h"
+#include "gameplay/ResourceInventorySystem.h"
+#include "platform/AtomicFile.h"
+#include "platform/SoundEngine.h"
+
+namespace R37
+{
+namespace
+{
+template <typename T>
+T* Find()
+{
+    return EngineCore::GetInstance().GetSystem<T>();
+}
+
+// Loading a volume does what the volume slider does: the sound system holds it and the sound engine's
+// master parameter follows at once.
+void ApplyMasterVolume(float volume)
+{
+    if (WwiseAudio* audio = Find<WwiseAudio>())
+        audio->volume = volume;
+    Platform::SetSoundParameter("MASTER_VOLUME", volume); // no sound engine: ignored
+}
+
+// Turning vibration off also stops a vibration that is running now.
+void ApplyVibration(bool enabled)
+{
+    ControllerInputSystem* controller = Find<ControllerInputSystem>();
+    if (!controller)
+        return;
+    controller->vibrationEnabled = enabled;
+    if (!enabled)
+        controller->SetMotorSpeeds(0, 0);
+}
+}
+
+SaveSystem::SaveSystem() : BaseSystem("SaveSystem")
+{
+    const std::string& folder = EngineCore::GetInstance().dataFolder;
+    gameSavePath = folder + gameSaveName + ".json";
+    settingsSavePath = folder + settingsSaveName + ".json";
+}
+
+SaveSystem::~SaveSystem() = default;
+
+void SaveSystem::Read(Stream& stream)
+{
+    stream.Read("Banned Events", bannedEvents);
+}
+
+void SaveSystem::Initialize()
+{
+    // Registered even while disabled: enabling the system later in the editor starts recording.
+    AddListener(nullptr, &SaveSystem::OnGenericEvent);
+    if (!enabled)
+        return;
+    LoadGame();
+    LoadSettings();
+}
+
+void SaveSystem::Update(float)
+{
+    if (skipRecording)
+    {
+        skipRecording = false;
+        return;
+    }
+    SceneSystem* scenes = Find<SceneSystem>();
+    if (!scenes || !scenes->current)
+        return;
+    Object* player = scenes->current->manager.FindObject("Player");
+    if (!player)
+        return;
+    if (Transform* transform = player->GetComponent<Transform>())
+        playerPosition = transform->GetWorldTranslation(false, false);
+    savePresent = true;
+}
+
+void SaveSystem::Exit()
+{
+    if (!enabled)
+        return;
+    SaveGame();
+    SaveSettings();
+}
+
+bool SaveSystem::HasEventOccurred(const std::string& eventName) const
+{
+    return occurredEvents.count(eventName) != 0;
+}
+
+void SaveSystem::OnGenericEvent(GenericEvent* event)
+{
+    if (!enabled || skipRecording)
+        return;
+    if (bannedEvents.count(event->name))
+        return;
+    occurredEvents.insert(event->name);
+}
+
+bool SaveSystem::WriteSaveFile(const std::string& path, const Stream& document)
+{
+    if (Platform::ReplaceFileAtomically(path, document.Dump()))
+        return true;
+    Trace(2) << "[SaveSystem] Failed to write \"" << path << "\"; the previous file is kept.\n";
+    return false;
+}
+
+void SaveSystem::ZeroInventory()
+{
+    ResourceInventorySystem* inventory = Find<ResourceInventorySystem>();
+    if (!inventory)
+        return;
+    // By index: a pickup listener (sent for a negative count brought back to 0) may add items itself.
+    for (size_t i = 0; i < inventory->items.size(); ++i)
+    {
+        InventoryItem& item = inventory->items[i];
+        inventory->AddItem(item.name, -item.count);
+    }
+}
+
+void SaveSystem::SaveGame()
+{
+    Stream document;
+    if (ResourceInventorySystem* inventory = Find<ResourceInventorySystem>())
+    {
+        for (const InventoryItem& item : inventory->items)
+        {
+            Stream element;
+            document.AppendArrayElement("Inventory", element);
+            element.Write("Name", item.name);
+            element.Write("Count", static_cast<int>(item.count));
+        }
+    }
+    document.Write("Events", std::vector<std::string>(occurredEvents.begin(), occurredEvents.end()));
+    // Either coordinate at exactly 0 counts as no position.
+    if (playerPosition.x != 0.0f && playerPosition.y != 0.0f)
+        document.Write("Player Position", playerPosition);
+    WriteSaveFile(gameSavePath, document);
+}
+
+void SaveSystem::LoadGame()
+{
+    Stream save(gameSavePath); // a missing or broken file is logged here and reads as empty
+    ZeroInventory();
+
+    Stream list;
+    ResourceInventorySystem* inventory = Find<ResourceInventorySystem>();
+    if (inventory && save.Read("Inventory", list))
+    {
+        for (Stream& element : list)
+        {
+            std::string itemName;
+            int count = 0;
+            element.Read("Name", itemName);
+            element.Read("Count", count);
+            if (count != 0)
+                inventory->AddItem(itemName, count);
+        }
+    }
+
+    playerPosition = Vec2();
+    if (save.Read("Player Position", playerPosition))
+        savePresent = true;
+
+    occurredEvents.clear();
+    save.Read("Events", occurredEvents);
+}
+
+void SaveSystem::ClearSave()
+{
+    ZeroInventory();
+    occurredEvents.clear();
+    playerPosition = Vec2();
+    Stream nothing; // the JSON null value
+    WriteSaveFile(gameSavePath, nothing);
+    skipRecording = true;
+    savePresent = false;
+}
+
+void SaveSystem::SaveSettings()
+{
+    Stream document;
+    if (WwiseAudio* audio = Find<WwiseAudio>())
+    {
+        // One master volume, kept under all three names the sliders use; the one set aside while the
+        // window has no focus, not the 0 of the focus mute.
+        const float volume = audio->GetMasterVolume();
+        document.Write("Master", volume);
+        document.Write("SFX", volume);
+        document.Write("Ambience", volume);
+    }
+    if (PlatformSystem* platform = Find<PlatformSystem>())
+        document.Write("Fullscreen", platform->isFullscreen);
+    if (ControllerInputSystem* controller = Find<ControllerInputSystem>())
+        document.Write("Vibration", controller->vibrationEnabled);
+    if (GraphicsSystem* graphics = Find<GraphicsSystem>())
+        document.Write("Shader Motion", graphics->d3d.shaderMotion);
+    WriteSaveFile(settingsSavePath, document);
+}
+
+void SaveSystem::LoadSettings()
+{
+    Stream settings(settingsSavePath);
+    for (const char* key : {"Master", "SFX", "Ambience"})
+    {
+        float volume = 0.0f;
+        if (settings.Read(key, volume))
+            ApplyMasterVolume(volume);
+    }
+    bool fullscreen = false;
+    if (settings.Read("Fullscreen", fullscreen))
+        if (PlatformSystem* platform = Find<PlatformSystem>())
+            platform->SetFullscreen(fullscreen);
+    bool vibration = true;
+    if (settings.Read("Vibration", vibration))
+        ApplyVibration(vibration);
+    bool shaderMotion = true;
+    if (settings.Read("Shader Motion", shaderMotion))
+        if (GraphicsSystem* graphics = Find<GraphicsSystem>())
+            graphics->d3d.shaderMotion = shaderMotion;
+}
+
+void SaveSystem::DrawImGui()
+{
+    ImGui::Text("Banned Events:");
+    ImGui::Indent();
+    int number = 1;
+    for (const std::string& eventName : bannedEvents)
+        ImGui::Text("%2.i. %s", number++, eventName.c_str());
+    ImGui::Unindent();
+    ImGui::Checkbox("Save Present", &savePresent);
+}
+}

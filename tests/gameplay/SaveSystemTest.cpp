@@ -1,0 +1,563 @@
+// Saves and event memory: the game save round trip through a private per-user folder, the event memory
+// with its banned list, the pause in recording after a clear, broken and missing files, replacement that
+// never leaves a half-written save, the player's position and the settings save.
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/BaseScene.h"
+#include "engine/ControllerInputSystem.h"
+#include "engine/EngineCore.h"
+#include "engine/EventListener.h"
+#include "engine/EventSystem.h"
+#include "engine/GenericEvent.h"
+#include "engine/Object.h"
+#include "engine/PlatformSystem.h"
+#include "engine/SceneSystem.h"
+#include "engine/Transform.h"
+#include "engine/audio/WwiseAudio.h"
+#include "engine/graphics/GraphicsSystem.h"
+#include "gameplay/ResourceInventorySystem.h"
+#include "gameplay/SaveSystem.h"
+#include "tests/gameplay/InventoryTesting.h"
+#include "tests/support/ImGuiCapture.h"
+#include "tests/support/LogCapture.h"
+#include "platform/SoundEngine.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/VirtualPad.h"
+
+using namespace R37;
+using nlohmann::json;
+using R37::Testing::CaptureImGuiText;
+using R37::Testing::LogCapture;
+using R37::Testing::PickupRecorder;
+using R37::Testing::ReadBlock;
+using R37::Testing::ReadFile;
+using R37::Testing::TempFolder;
+using R37::Testing::VirtualPad;
+using Pickups = std::vector<std::pair<std::string, int>>;
+
+namespace
+{
+class EmptyScene : public BaseScene
+{
+public:
+    EmptyScene() : BaseScene("Empty") {}
+};
+
+// Clears the save from inside the delivery of one named event, like the clear-save behaviour.
+class Clearer : public EventListener
+{
+public:
+    Clearer() { AddListener(nullptr, &Clearer::OnEvent); }
+    void OnEvent(GenericEvent* event)
+    {
+        if (event->name == "NewGame")
+            EngineCore::GetInstance().GetSystem<SaveSystem>()->ClearSave();
+    }
+};
+
+class SaveSystemTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EngineCore& engine = EngineCore::GetInstance();
+        previousFolder = engine.dataFolder;
+        engine.dataFolder = folder.path + "/";
+        // The start-up order: window, graphics, scenes, inventory, then saves.
+        engine.AddSystem<EventSystem>();
+        controller = engine.AddSystem<ControllerInputSystem>();
+        platform = engine.AddSystem<PlatformSystem>();
+        graphics = engine.AddSystem<GraphicsSystem>();
+        audio = engine.AddSystem<WwiseAudio>();
+        scenes = engine.AddSystem<SceneSystem>();
+        inventory = engine.AddSystem<ResourceInventorySystem>();
+        ReadBlock(*inventory, R"({"Item Types": [{"Name": "Wood"}, {"Name": "Stone"}, {"Name": "Berry"}]})");
+        saves = engine.AddSystem<SaveSystem>();
+    }
+    void TearDown() override
+    {
+        recorder.reset();
+        StopEngine();
+        EngineCore::GetInstance().dataFolder = previousFolder;
+    }
+    void StopEngine()
+    {
+        // The sound system never started here, so its shutdown would only report that.
+        EngineCore& engine = EngineCore::GetInstance();
+        auto found = std::find(engine.systems.begin(), engine.systems.end(), audio);
+        if (found != engine.systems.end())
+        {
+            engine.systems.erase(found);
+            delete audio;
+        }
+        engine.Exit();
+    }
+
+    void Send(const std::string& name)
+    {
+        GenericEvent event(name);
+        EngineCore::GetInstance().GetSystem<EventSystem>()->Send(&event);
+    }
+    json GameSave() const { return json::parse(ReadFile(saves->gameSavePath)); }
+    std::vector<int> Counts() const
+    {
+        std::vector<int> counts;
+        for (const InventoryItem& item : inventory->items)
+            counts.push_back(item.count);
+        return counts;
+    }
+    // A current scene holding a "Player" at the given place.
+    void PlacePlayer(Vec2 at)
+    {
+        if (!scenes->current)
+            scenes->current = scenes->pending = new EmptyScene();
+        Object* player = new Object("Player");
+        Transform* transform = new Transform();
+        transform->translation = at;
+        player->AddComponent(transform);
+        scenes->current->manager.objects.push_back(player);
+    }
+    std::vector<std::string> FolderEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempFolder folder;
+    std::string previousFolder;
+    VirtualPad pad;
+    ControllerInputSystem* controller = nullptr;
+    WwiseAudio* audio = nullptr;
+    PlatformSystem* platform = nullptr;
+    GraphicsSystem* graphics = nullptr;
+    SceneSystem* scenes = nullptr;
+    ResourceInventorySystem* inventory = nullptr;
+    SaveSystem* saves = nullptr;
+    std::unique_ptr<PickupRecorder> recorder;
+};
+}
+
+TEST_F(SaveSystemTest, PathsAreBuiltInThePerUserFolder)
+{
+    EXPECT_EQ(saves->gameSavePath, folder.path + "/GameSave.json");
+    EXPECT_EQ(saves->settingsSavePath, folder.path + "/SettingsSave.json");
+}
+
+TEST_F(SaveSystemTest, GameSaveRoundTripsInventoryEventsAndPosition)
+{
+    saves->Initialize(); // first run: nothing to load
+    inventory->AddItem("wood", 7);
+    inventory->AddItem("berry", -2);
+    Send("Zeta");
+    Send("Alpha");
+    Send("Alpha");
+    saves->playerPosition = Vec2{2.5f, -4.0f};
+    saves->SaveGame();
+
+    // Every item in list order, zero counts included; events sorted and unique; two-space indent.
+    EXPECT_EQ(GameSave(), json::parse(R"({
+        "Inventory": [{"Name": "WOOD", "Count": 7}, {"Name": "STONE", "Count": 0},
+                      {"Name": "BERRY", "Count": -2}],
+        "Events": ["Alpha", "Zeta"],
+        "Player Position": [2.5, -4.0]})"));
+    std::string text = ReadFile(saves->gameSavePath);
+    EXPECT_EQ(text.substr(0, 4), "{\n  ");
+    EXPECT_NE(text.back(), '\n');
+
+    // Change everything, then load: the save's content replaces it, gains announced again.
+    inventory->AddItem("STONE", 5);
+    Send("Other");
+    saves->playerPosition = Vec2{9.0f, 9.0f};
+    saves->savePresent = false;
+    recorder = std::make_unique<PickupRecorder>();
+    saves->LoadGame();
+    saves->LoadGame(); // twice is the same as once: counts are zeroed first
+    EXPECT_EQ(Counts(), (std::vector<int>{7, 0, -2}));
+    // Zeroing brings the berry debt back up with an announced gain; loading it again lowers it silently.
+    EXPECT_EQ(recorder->pickups, (Pickups{{"BERRY", 2}, {"WOOD", 7}, {"BERRY", 2}, {"WOOD", 7}}));
+    EXPECT_EQ(saves->occurredEvents, (std::set<std::string>{"Alpha", "Zeta"}));
+    EXPECT_FALSE(saves->HasEventOccurred("Other"));
+    EXPECT_FLOAT_EQ(saves->playerPosition.x, 2.5f);
+    EXPECT_FLOAT_EQ(saves->playerPosition.y, -4.0f);
+    EXPECT_TRUE(saves->savePresent);
+}
+
+TEST_F(SaveSystemTest, LoadingAppliesEachInventoryElementAsItsRulesSay)
+{
+    folder.Write("GameSave.json", R"({"Inventory": [
+        {"Name": "stone", "Count": 4},
+        {"Name": "WOOD", "Count": 0},
+        {"Name": "Plank", "Count": 9},
+        {"Name": "BERRY", "Count": -3},
+        {"Count": 2},
+        {"Name": "STONE", "Count": 1}], "Events": []})");
+    inventory->AddItem("WOOD", 5);
+    recorder = std::make_unique<PickupRecorder>();
+    saves->LoadGame();
+    EXPECT_EQ(Counts(), (std::vector<int>{0, 5, -3}));
+    EXPECT_EQ(recorder->pickups, (Pickups{{"STONE", 4}, {"STONE", 1}}));
+    EXPECT_FALSE(saves->savePresent); // no position in the file
+}
+
+TEST_F(SaveSystemTest, PositionIsWrittenOnlyWhenNeitherCoordinateIsZero)
+{
+    struct Case
+    {
+        Vec2 position;
+        bool written;
+    };
+    const Case cases[] = {{{3, 4}, true}, {{-1, 0.5f}, true}, {{3, 0}, false}, {{0, 5}, false}, {{0, 0}, false}};
+    for (const Case& c : cases)
+    {
+        saves->playerPosition = c.position;
+        saves->SaveGame();
+        EXPECT_EQ(GameSave().contains("Player Position"), c.written) << c.position.x << "," << c.position.y;
+    }
+    // Loaded without a position: (0, 0), and no save is present until the player is seen.
+    saves->playerPosition = Vec2{3, 0};
+    saves->SaveGame();
+    saves->LoadGame();
+    EXPECT_EQ(saves->playerPosition.x, 0.0f);
+    EXPECT_FALSE(saves->savePresent);
+}
+
+TEST_F(SaveSystemTest, BannedNamesAreNeverRecordedAndNamesAreCaseSensitive)
+{
+    ReadBlock(*saves, R"({"Banned Events": ["Pause", "Unpause"]})");
+    saves->Initialize();
+    for (const char* name : {"Pause", "pause", "Unpause", "DoorOpened"})
+        Send(name);
+    EXPECT_FALSE(saves->HasEventOccurred("Pause")); // even right after it was sent
+    EXPECT_FALSE(saves->HasEventOccurred("Unpause"));
+    EXPECT_TRUE(saves->HasEventOccurred("pause"));
+    EXPECT_TRUE(saves->HasEventOccurred("DoorOpened"));
+    EXPECT_FALSE(saves->HasEventOccurred("dooropened"));
+
+    // A banned list of the wrong type is logged and leaves the set as it was.
+    LogCapture log(TraceWarning);
+    ReadBlock(*saves, R"({"Banned Events": ["Fine", 3]})");
+    EXPECT_EQ(saves->bannedEvents, (std::set<std::string>{"Pause", "Unpause"}));
+    EXPECT_NE(log.Text().find("[Stream] Failed to read in variable \"Banned Events\""), std::string::npos);
+
+    std::string text = CaptureImGuiText([&] { saves->DrawImGui(); });
+    EXPECT_NE(text.find("Banned Events:"), std::string::npos) << text;
+    EXPECT_NE(text.find(" 1. Pause"), std::string::npos) << text;
+    EXPECT_NE(text.find(" 2. Unpause"), std::string::npos) << text;
+    EXPECT_NE(text.find("Save Present"), std::string::npos) << text;
+}
+
+TEST_F(SaveSystemTest, AfterAClearNothingIsRecordedUntilTheNextUpdateWhichOnlyEndsThePause)
+{
+    // The clearing handler runs before and after the save system's own: either way the event that
+    // caused the clear is not remembered.
+    for (bool clearerFirst : {true, false})
+    {
+        std::unique_ptr<Clearer> clearer;
+        if (clearerFirst)
+            clearer = std::make_unique<Clearer>();
+        saves->Initialize();
+        if (!clearerFirst)
+            clearer = std::make_unique<Clearer>();
+        PlacePlayer(Vec2{6, 7});
+        inventory->AddItem("Wood", 3);
+        Send("Earlier");
+        saves->Update(0.0f);
+        ASSERT_TRUE(saves->savePresent);
+
+        Send("NewGame");
+        Send("SameFrame");
+        EXPECT_TRUE(saves->occurredEvents.empty()) << clearerFirst;
+        EXPECT_EQ(Counts(), (std::vector<int>{0, 0, 0}));
+        EXPECT_EQ(saves->playerPosition.x, 0.0f);
+        EXPECT_FALSE(saves->savePresent);
+        EXPECT_TRUE(GameSave().is_null());
+
+        // The next update only ends the pause: the player is not looked at in that frame.
+        saves->Update(0.0f);
+        EXPECT_FALSE(saves->savePresent);
+        EXPECT_EQ(saves->playerPosition.x, 0.0f);
+        Send("Later");
+        EXPECT_EQ(saves->occurredEvents, (std::set<std::string>{"Later"}));
+        saves->Update(0.0f);
+        EXPECT_TRUE(saves->savePresent);
+        EXPECT_EQ(saves->playerPosition.x, 6.0f);
+
+        // Reset for the second round.
+        EngineCore::GetInstance().GetSystem<EventSystem>()->RemoveListener(saves);
+        scenes->Exit();
+        saves->occurredEvents.clear();
+    }
+}
+
+TEST_F(SaveSystemTest, ALoadedClearedSaveIsEmptyAndAnExitAfterAClearWritesZeroes)
+{
+    saves->Initialize();
+    inventory->AddItem("Stone", 2);
+    saves->ClearSave();
+    saves->playerPosition = Vec2{1, 1};
+    saves->savePresent = true;
+    Send("Ignored");
+    saves->LoadGame();
+    EXPECT_EQ(Counts(), (std::vector<int>{0, 0, 0}));
+    EXPECT_TRUE(saves->occurredEvents.empty());
+    EXPECT_EQ(saves->playerPosition.x, 0.0f);
+    EXPECT_TRUE(saves->savePresent); // a load never clears the flag
+
+    saves->ClearSave();
+    saves->Exit();
+    EXPECT_EQ(GameSave(), json::parse(R"({
+        "Inventory": [{"Name": "WOOD", "Count": 0}, {"Name": "STONE", "Count": 0}, {"Name": "BERRY", "Count": 0}],
+        "Events": []})"));
+}
+
+TEST_F(SaveSystemTest, BrokenOrMissingSavesAreLoggedLoadAsEmptyAndStayOnDiskUntilAGoodSave)
+{
+    struct Case
+    {
+        const char* label;
+        const char* text; // null: no file
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, "[Stream] Failed to open \""},
+        {"cut short", "{\"Inventory\": [{\"Name\": \"WOOD\", \"Count\": 4}], \"Events\": [\"Al", "Incorrect json format"},
+        {"empty", "", "Incorrect json format"},
+        {"wrong types", R"({"Inventory": 3, "Events": "Alpha", "Player Position": "here"})",
+         "[Stream] Failed to read in variable \"Events\""},
+        {"not an object", "[1, 2, 3]", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove(saves->gameSavePath);
+        if (c.text)
+            folder.Write("GameSave.json", c.text);
+        inventory->items[0].count = 5;
+        saves->occurredEvents = {"Stale"};
+        saves->playerPosition = Vec2{1, 2};
+
+        LogCapture log(TraceWarning);
+        saves->LoadGame();
+        if (c.logged)
+        {
+            EXPECT_NE(log.Text().find(c.logged), std::string::npos) << c.label << ": " << log.Text();
+        }
+        EXPECT_EQ(Counts(), (std::vector<int>{0, 0, 0})) << c.label;
+        EXPECT_TRUE(saves->occurredEvents.empty()) << c.label;
+        EXPECT_EQ(saves->playerPosition.x, 0.0f) << c.label;
+        // Loading never touches the file: a broken save stays for the player to rescue.
+        EXPECT_EQ(std::filesystem::exists(saves->gameSavePath), c.text != nullptr) << c.label;
+        if (c.text)
+        {
+            EXPECT_EQ(ReadFile(saves->gameSavePath), c.text) << c.label;
+        }
+    }
+    // The game goes on: the next save replaces the broken file with a whole one.
+    saves->Initialize();
+    Send("Fresh");
+    saves->SaveGame();
+    EXPECT_EQ(GameSave()["Events"], json::parse(R"(["Fresh"])"));
+}
+
+TEST_F(SaveSystemTest, AFailedWriteKeepsThePreviousSaveWhole)
+{
+    saves->Initialize();
+    inventory->AddItem("Wood", 3);
+    saves->SaveGame();
+    const std::string previous = ReadFile(saves->gameSavePath);
+    inventory->AddItem("Wood", 40);
+    Send(std::string(300, 'E')); // the new save outgrows the file size limit below
+
+    // A disk that fills up in the middle of the write: no file may grow beyond 256 bytes.
+    struct rlimit saved = {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 256;
+    LogCapture log(TraceWarning);
+    setrlimit(RLIMIT_FSIZE, &small);
+    saves->SaveGame();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_NE(log.Text().find("[SaveSystem] Failed to write \"" + saves->gameSavePath + "\""), std::string::npos)
+        << log.Text();
+    EXPECT_EQ(ReadFile(saves->gameSavePath), previous);
+
+    // A save that cannot be put in place at all (its name is taken by a folder) fails the same way.
+    std::filesystem::remove(saves->settingsSavePath);
+    std::filesystem::create_directory(saves->settingsSavePath);
+    {
+        LogCapture refused(TraceWarning);
+        saves->SaveSettings();
+        EXPECT_NE(refused.Text().find("[SaveSystem] Failed to write"), std::string::npos);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(saves->settingsSavePath));
+
+    // No temporary file is left behind, and a good write replaces the file whole.
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"GameSave.json", "SettingsSave.json"}));
+    saves->SaveGame();
+    EXPECT_EQ(GameSave()["Inventory"][0]["Count"], 43);
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"GameSave.json", "SettingsSave.json"}));
+}
+
+TEST_F(SaveSystemTest, UpdateCopiesTheFirstPlayersWorldPosition)
+{
+    saves->Update(0.0f); // no scene: nothing changes
+    EXPECT_FALSE(saves->savePresent);
+
+    PlacePlayer(Vec2{4, -2});
+    Object* parent = new Object("Island");
+    Transform* parentTransform = new Transform();
+    parentTransform->translation = Vec2{10, 10};
+    parent->AddComponent(parentTransform);
+    scenes->current->manager.objects.push_back(parent);
+    scenes->current->manager.objects[0]->parent = parent; // the player stands on a moving island
+    parent->children.push_back(scenes->current->manager.objects[0]);
+
+    saves->Update(0.0f);
+    EXPECT_FLOAT_EQ(saves->playerPosition.x, 14.0f);
+    EXPECT_FLOAT_EQ(saves->playerPosition.y, 8.0f);
+    EXPECT_TRUE(saves->savePresent);
+
+    // A player without a transform still marks a save as present and keeps the last position.
+    scenes->Exit();
+    scenes->current = scenes->pending = new EmptyScene();
+    scenes->current->manager.objects.push_back(new Object("Player"));
+    saves->savePresent = false;
+    saves->Update(0.0f);
+    EXPECT_TRUE(saves->savePresent);
+    EXPECT_FLOAT_EQ(saves->playerPosition.x, 14.0f);
+}
+
+TEST_F(SaveSystemTest, SettingsRoundTripAndAbsentKeysLeaveSettingsAlone)
+{
+    platform->SetFullscreen(true);
+    graphics->d3d.shaderMotion = false;
+    controller->vibrationEnabled = false;
+    audio->volume = 42.0f;
+    saves->SaveSettings();
+    EXPECT_EQ(json::parse(ReadFile(saves->settingsSavePath)), json::parse(R"({
+        "Master": 42.0, "SFX": 42.0, "Ambience": 42.0,
+        "Fullscreen": true, "Vibration": false, "Shader Motion": false})"));
+
+    // Saved while the window has no focus: the volume set aside, not the mute's 0.
+    audio->isFocused = false;
+    audio->savedVolume = 64.0f;
+    audio->volume = 0.0f;
+    saves->SaveSettings();
+    json unfocused = json::parse(ReadFile(saves->settingsSavePath));
+    EXPECT_EQ(unfocused["Master"], 64.0);
+    EXPECT_EQ(unfocused["SFX"], 64.0);
+    EXPECT_EQ(unfocused["Ambience"], 64.0);
+
+    folder.Write("SettingsSave.json", R"({"Master": 30, "Ambience": 55, "Fullscreen": false,
+                                         "Vibration": true, "Shader Motion": true})");
+    saves->LoadSettings();
+    EXPECT_EQ(audio->volume, 55.0f); // the last of the three present wins
+    EXPECT_FALSE(platform->isFullscreen);
+    EXPECT_TRUE(controller->vibrationEnabled);
+    EXPECT_TRUE(graphics->d3d.shaderMotion);
+
+    // Absent keys, and values that are no bool, leave their settings as they were.
+    folder.Write("SettingsSave.json", R"({"Fullscreen": 1, "Master": "loud"})");
+    saves->LoadSettings();
+    EXPECT_FALSE(platform->isFullscreen);
+    EXPECT_EQ(audio->volume, 55.0f);
+    EXPECT_TRUE(graphics->d3d.shaderMotion);
+}
+
+TEST_F(SaveSystemTest, LoadedVolumeReachesTheSoundEngine)
+{
+    // Mixed into SDL's silent output: only the parameter matters here.
+    const char* previousDriver = std::getenv("SDL_AUDIODRIVER");
+    std::string restoreDriver = previousDriver ? previousDriver : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(Platform::InitSoundMemory(), Platform::SoundResult::Success);
+    ASSERT_EQ(Platform::CreateSoundStreams(), Platform::SoundResult::Success);
+    std::string fallback;
+    ASSERT_EQ(Platform::InitSoundEngine(Platform::SoundEngineSettings{}, fallback), Platform::SoundResult::Success);
+
+    folder.Write("SettingsSave.json", R"({"Master": 12, "SFX": 12, "Ambience": 12})");
+    saves->LoadSettings();
+    float parameter = -1.0f;
+    EXPECT_EQ(Platform::GetSoundParameter("MASTER_VOLUME", parameter), Platform::SoundResult::Success);
+    EXPECT_EQ(parameter, 12.0f);
+    EXPECT_EQ(audio->volume, 12.0f);
+
+    Platform::TermSoundEngine();
+    Platform::DestroySoundStreams();
+    Platform::TermSoundMemory();
+    if (previousDriver)
+        setenv("SDL_AUDIODRIVER", restoreDriver.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST_F(SaveSystemTest, LoadingVibrationOffStopsARunningVibrationAtOnce)
+{
+    ASSERT_TRUE(pad.Plug()) << SDL_GetError();
+    controller->Initialize();
+    ASSERT_NE(controller->port, -1);
+    controller->vibrationTimer = 5.0f;
+    controller->SetMotorSpeeds(30000, 40000);
+    ASSERT_EQ(pad.lowMotor, 30000);
+
+    folder.Write("SettingsSave.json", R"({"Vibration": false})");
+    saves->LoadSettings();
+    EXPECT_FALSE(controller->vibrationEnabled);
+    EXPECT_EQ(pad.lowMotor, 0);
+    EXPECT_EQ(pad.highMotor, 0);
+}
+
+TEST_F(SaveSystemTest, ADisabledSystemLoadsSavesAndRecordsNothingButExplicitCallsWork)
+{
+    folder.Write("GameSave.json", R"({"Inventory": [{"Name": "WOOD", "Count": 2}], "Events": ["Old"]})");
+    saves->enabled = false;
+    saves->Initialize();
+    EXPECT_EQ(Counts(), (std::vector<int>{0, 0, 0}));
+    Send("Ignored");
+    EXPECT_FALSE(saves->HasEventOccurred("Ignored"));
+
+    saves->LoadGame();
+    EXPECT_EQ(Counts(), (std::vector<int>{2, 0, 0}));
+    EXPECT_TRUE(saves->HasEventOccurred("Old"));
+
+    inventory->AddItem("Wood", 1);
+    saves->Exit(); // disabled: the file is left as it was
+    EXPECT_EQ(GameSave()["Inventory"][0]["Count"], 2);
+    EXPECT_FALSE(std::filesystem::exists(saves->settingsSavePath));
+    saves->SaveGame();
+    EXPECT_EQ(GameSave()["Inventory"][0]["Count"], 3);
+}
+
+TEST_F(SaveSystemTest, StartAndStopLoadAndWriteBothFiles)
+{
+    folder.Write("GameSave.json", R"({"Inventory": [{"Name": "BERRY", "Count": 6}], "Events": ["Met"],
+                                      "Player Position": [1.5, 2.5]})");
+    folder.Write("SettingsSave.json", R"({"Shader Motion": false})");
+    saves->Initialize();
+    EXPECT_EQ(Counts(), (std::vector<int>{0, 0, 6}));
+    EXPECT_TRUE(saves->HasEventOccurred("Met"));
+    EXPECT_TRUE(saves->savePresent);
+    EXPECT_FALSE(graphics->d3d.shaderMotion);
+
+    Send("Left");
+    StopEngine(); // the save system exits before the inventory empties
+    json game = json::parse(ReadFile(folder.path + "/GameSave.json"));
+    EXPECT_EQ(game["Inventory"][2]["Count"], 6);
+    EXPECT_EQ(game["Events"], json::parse(R"(["Left", "Met"])"));
+    EXPECT_EQ(game["Player Position"], json::parse("[1.5, 2.5]"));
+    EXPECT_EQ(json::parse(ReadFile(folder.path + "/SettingsSave.json"))["Shader Motion"], false);
+}

@@ -1,0 +1,341 @@
+// Our sound engine, heard through SDL's disk audio driver: banks load whole or not at all, events play
+// their sound for its length at the frame they were posted, parameters scale buses, pause and resume,
+// switches, the listener, and voices outliving their game object.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/SoundEngine.h"
+#include "platform/SoundFileIO.h"
+#include "tests/support/SoundTesting.h"
+#include "tests/support/TempFolder.h"
+
+using namespace R37::Platform;
+using namespace R37::Testing;
+
+namespace
+{
+const char* const kTestBank = R"({
+  "Parameters": [{ "Name": "LEVEL", "Default": 100 }],
+  "Switch Groups": [{ "Name": "Ground", "States": ["Soft", "Hard"], "Default": "Soft" }],
+  "Buses": [{ "Name": "Master", "Curves": [{ "Parameter": "LEVEL", "Points": [[0, 0], [100, 1]] }] }],
+  "Sounds": [
+    { "Name": "Beep", "File": "Beep.wav" },
+    { "Name": "Long", "File": "Long.wav" },
+    { "Name": "Hum", "File": "Beep.wav", "Loop": true },
+    { "Name": "Step", "Switch": "Ground", "Cases": { "Soft": "Quiet.wav", "Hard": "Loud.wav" } },
+    { "Name": "StepLoop", "Switch": "Ground", "Loop": true, "Cases": { "Soft": "Quiet.wav", "Hard": "Loud.wav" } },
+    { "Name": "Ping", "File": "Long.wav", "Positional": true, "Min Distance": 0, "Max Distance": 10 }
+  ],
+  "Events": [
+    { "Name": "Play_Beep", "Actions": [{ "Type": "Play", "Sound": "Beep" }] },
+    { "Name": "Play_Long", "Actions": [{ "Type": "Play", "Sound": "Long" }] },
+    { "Name": "Play_Hum", "Actions": [{ "Type": "Play", "Sound": "Hum" }] },
+    { "Name": "Pause_Hum", "Actions": [{ "Type": "Pause", "Sound": "Hum" }] },
+    { "Name": "Stop_Hum", "Actions": [{ "Type": "Stop", "Sound": "Hum" }] },
+    { "Name": "Play_Step", "Actions": [{ "Type": "Play", "Sound": "Step" }] },
+    { "Name": "Play_StepLoop", "Actions": [{ "Type": "Play", "Sound": "StepLoop" }] },
+    { "Name": "Play_Ping", "Actions": [{ "Type": "Play", "Sound": "Ping" }] }
+  ]
+})";
+
+// A sine at 0.5 gives this peak through a bus at full level.
+constexpr int kHalf = 16384;
+
+class SoundEngineTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // 0.1 s of 440 Hz holds 44 whole cycles: the loop is seamless.
+        folder.Write("Beep.wav", SineWav(0.1, 0.5));
+        folder.Write("Long.wav", SineWav(0.3, 0.5));
+        folder.Write("Quiet.wav", SineWav(0.1, 0.1));
+        folder.Write("Loud.wav", SineWav(0.1, 0.8));
+        folder.Write("Test.bnk", kTestBank);
+    }
+    void TearDown() override { Stop(); }
+
+    void Start(const std::string& driver = "disk")
+    {
+        output = std::make_unique<SoundOutput>(driver, folder.path + "/out.raw");
+        ASSERT_EQ(InitSoundMemory(), SoundResult::Success);
+        ASSERT_EQ(CreateSoundStreams(), SoundResult::Success);
+        ASSERT_TRUE(io.Init(SoundDeviceSettings{}));
+        io.AddBasePath(folder.path);
+        std::string fallback;
+        ASSERT_EQ(InitSoundEngine(SoundEngineSettings{}, fallback), SoundResult::Success);
+        EXPECT_EQ(fallback, "");
+        ASSERT_EQ(InitSoundMusic(), SoundResult::Success);
+        ASSERT_EQ(InitSpatialSound(), SoundResult::Success);
+        ASSERT_EQ(LoadSoundBank("Test.bnk"), SoundResult::Success);
+        ASSERT_EQ(RegisterSoundObject(1), SoundResult::Success);
+    }
+    // Everything down; the disk file then holds every mixed frame.
+    std::vector<int16_t> Stop()
+    {
+        if (IsSoundEngineRunning())
+        {
+            UnregisterAllSoundObjects();
+            ClearSoundBanks();
+            TermSoundMusic();
+            TermSoundEngine();
+        }
+        io.Term();
+        DestroySoundStreams();
+        TermSoundMemory();
+        return output ? output->Samples() : std::vector<int16_t>();
+    }
+    // Posts and tells the frame the voice starts at (the mixer's position at the post).
+    uint64_t Post(const std::string& eventName, SoundObjectId object = 1)
+    {
+        uint64_t frame = SoundFramesMixed();
+        EXPECT_NE(PostSoundEvent(eventName, object), InvalidPlayingId) << eventName;
+        return frame;
+    }
+    uint64_t After(double seconds)
+    {
+        uint64_t frame = SoundFramesMixed() + FramesIn(seconds);
+        EXPECT_TRUE(WaitForMixedFrame(frame));
+        RenderSoundAudio();
+        return frame;
+    }
+
+    TempFolder folder;
+    SoundFileIO io;
+    std::unique_ptr<SoundOutput> output;
+};
+}
+
+TEST_F(SoundEngineTest, EachStageNeedsTheOnesBefore)
+{
+    SoundOutput quiet("dummy");
+    std::string fallback;
+    EXPECT_EQ(CreateSoundStreams(), SoundResult::NotInitialized);
+    ASSERT_EQ(InitSoundMemory(), SoundResult::Success);
+    EXPECT_EQ(InitSoundMemory(), SoundResult::Fail);
+    EXPECT_EQ(InitSoundEngine(SoundEngineSettings{}, fallback), SoundResult::NotInitialized);
+    ASSERT_EQ(CreateSoundStreams(), SoundResult::Success);
+    SoundDeviceSettings unblocked;
+    unblocked.blocking = false;
+    EXPECT_EQ(CreateSoundDevice(unblocked, &io), 0u) << "only blocking devices exist";
+    EXPECT_EQ(LoadSoundBank("Test.bnk"), SoundResult::NotInitialized);
+    EXPECT_EQ(RegisterSoundObject(1), SoundResult::NotInitialized);
+    EXPECT_EQ(InitSoundMusic(), SoundResult::NotInitialized);
+    EXPECT_EQ(UnregisterAllSoundObjects(), SoundResult::NotInitialized);
+    EXPECT_EQ(PostSoundEvent("Play_Beep", 1), InvalidPlayingId);
+
+    ASSERT_TRUE(io.Init(SoundDeviceSettings{}));
+    EXPECT_EQ(GetSoundFileResolver(), &io);
+    SoundFileIO second;
+    EXPECT_TRUE(second.Init(SoundDeviceSettings{}) == false) << "one device at a time";
+    EXPECT_EQ(GetSoundFileResolver(), &io) << "a resolver already set stays";
+}
+
+TEST_F(SoundEngineTest, WithoutASoundDeviceTheGameRunsSilently)
+{
+    SoundOutput missing("no-such-driver");
+    ASSERT_EQ(InitSoundMemory(), SoundResult::Success);
+    ASSERT_EQ(CreateSoundStreams(), SoundResult::Success);
+    ASSERT_TRUE(io.Init(SoundDeviceSettings{}));
+    io.AddBasePath(folder.path);
+    std::string fallback;
+    ASSERT_EQ(InitSoundEngine(SoundEngineSettings{}, fallback), SoundResult::Success);
+    EXPECT_NE(fallback, "") << "the reason is told";
+    ASSERT_EQ(LoadSoundBank("Test.bnk"), SoundResult::Success);
+    ASSERT_EQ(RegisterSoundObject(1), SoundResult::Success);
+    EXPECT_NE(PostSoundEvent("Play_Beep", 1), InvalidPlayingId);
+    EXPECT_TRUE(WaitForMixedFrame(FramesIn(0.05))) << "mixed at the silent output's pace";
+}
+
+TEST_F(SoundEngineTest, ABankLoadsWholeOrNotAtAll)
+{
+    folder.Write("Noise.wav", "RIFF, but nothing after it");
+    folder.Write("Noise.ogg", "OggS, but nothing after it");
+    const std::string gone = R"({"Sounds": [{"Name": "Gone", "File": "Gone.wav"}],
+                                 "Events": [{"Name": "Play_Gone", "Actions": [{"Type": "Play", "Sound": "Gone"}]}]})";
+    struct Case
+    {
+        const char* file;
+        std::string text; // empty: not written
+        SoundResult expected;
+    } cases[] = {
+        {"Missing.bnk", "", SoundResult::FileNotFound},
+        {"Broken.bnk", R"({"Sounds": [)", SoundResult::InvalidFile},
+        {"WrongType.bnk", R"({"Sounds": 3})", SoundResult::InvalidFile},
+        {"NoFile.bnk", gone, SoundResult::FileNotFound},
+        {"BadAudio.bnk", R"({"Sounds": [{"Name": "Bad", "File": "Noise.wav"}]})", SoundResult::InvalidFile},
+        {"BadOgg.bnk", R"({"Sounds": [{"Name": "Bad", "File": "Noise.ogg"}]})", SoundResult::InvalidFile},
+        {"UnknownSound.bnk", R"({"Events": [{"Name": "Play_X", "Actions": [{"Type": "Play", "Sound": "X"}]}]})",
+         SoundResult::InvalidFile},
+        {"UnknownAction.bnk", R"({"Events": [{"Name": "Jump_Beep", "Actions": [{"Type": "Jump", "Sound": "Beep"}]}]})",
+         SoundResult::InvalidFile},
+        {"UnknownState.bnk", R"({"Sounds": [{"Name": "S", "Switch": "Ground", "Cases": {"Mud": "Beep.wav"}}]})",
+         SoundResult::InvalidFile},
+        {"UnknownBus.bnk", R"({"Sounds": [{"Name": "S", "File": "Beep.wav", "Bus": "Music"}]})",
+         SoundResult::InvalidFile},
+        {"Test.bnk", kTestBank, SoundResult::Success}, // loaded again: nothing changes
+    };
+    Start("dummy");
+    for (const Case& c : cases)
+    {
+        if (!c.text.empty())
+            folder.Write(c.file, c.text);
+        EXPECT_EQ(LoadSoundBank(c.file), c.expected) << c.file;
+    }
+    EXPECT_EQ(PostSoundEvent("Play_Gone", 1), InvalidPlayingId) << "nothing of a failed bank is kept";
+    EXPECT_EQ(PostSoundEvent("Play_Nothing", 1), InvalidPlayingId);
+    EXPECT_EQ(PostSoundEvent("Play_Beep", 99), InvalidPlayingId) << "unregistered object";
+    EXPECT_NE(PostSoundEvent("pLaY_bEeP", 1), InvalidPlayingId) << "names match without case";
+
+    folder.Write("Extra.bnk", R"({"Events": [{"Name": "Play_Again", "Actions": [{"Type": "Play", "Sound": "Beep"}]}]})");
+    EXPECT_EQ(LoadSoundBank("Extra.bnk"), SoundResult::Success) << "a later bank may use an earlier one's sounds";
+    EXPECT_EQ(ClearSoundBanks(), SoundResult::Success);
+    EXPECT_EQ(PostSoundEvent("Play_Beep", 1), InvalidPlayingId);
+}
+
+TEST_F(SoundEngineTest, APostedSoundIsHeardFromItsFrameForItsLength)
+{
+    Start();
+    After(0.05);
+    uint64_t start = Post("PLAY_BEEP");
+    const uint64_t length = FramesIn(0.1);
+    After(0.2);
+    std::vector<int16_t> samples = Stop();
+
+    EXPECT_EQ(Peak(samples, 0, start), 0) << "silence before";
+    EXPECT_LE(FirstLoudFrame(samples, 0), start + 2);
+    EXPECT_NEAR(Peak(samples, start, start + length), kHalf, kHalf / 50);
+    EXPECT_NEAR(Peak(samples, start + length - 200, start + length), kHalf, kHalf / 50) << "to its end";
+    EXPECT_EQ(Peak(samples, start + length + 2, samples.size() / 2), 0) << "silence after";
+}
+
+TEST_F(SoundEngineTest, AParameterScalesTheBusItsCurveIsOn)
+{
+    Start();
+    struct Step
+    {
+        float level;
+        int peak;
+    } steps[] = {{100, kHalf}, {50, kHalf / 2}, {0, 0}};
+    std::vector<uint64_t> starts;
+    for (const Step& step : steps)
+    {
+        ASSERT_EQ(SetSoundParameter("level", step.level), SoundResult::Success);
+        starts.push_back(Post("Play_Beep"));
+        After(0.15);
+    }
+    float read = -1;
+    EXPECT_EQ(GetSoundParameter("LEVEL", read), SoundResult::Success);
+    EXPECT_EQ(read, 0.0f);
+    std::vector<int16_t> samples = Stop();
+    for (size_t i = 0; i < starts.size(); ++i)
+        EXPECT_NEAR(Peak(samples, starts[i], starts[i] + FramesIn(0.1)), steps[i].peak, kHalf / 50)
+            << "level " << steps[i].level;
+}
+
+TEST_F(SoundEngineTest, PauseHoldsALoopAndPlayBringsTheSameVoiceBack)
+{
+    Start();
+    uint64_t played = Post("Play_Hum");
+    After(0.1);
+    uint64_t paused = Post("Pause_Hum");
+    After(0.1);
+    EXPECT_EQ(CountSoundVoices(1), 1);
+    uint64_t resumed = Post("Play_Hum");
+    EXPECT_EQ(CountSoundVoices(1), 1) << "resumed, not doubled";
+    After(0.1);
+    uint64_t stopped = Post("Stop_Hum");
+    After(0.1);
+    EXPECT_EQ(CountSoundVoices(1), 0);
+    std::vector<int16_t> samples = Stop();
+
+    const uint64_t fade = FramesIn(0.01) + 2;
+    EXPECT_NEAR(Peak(samples, played, paused), kHalf, kHalf / 50);
+    EXPECT_EQ(Peak(samples, paused + fade, resumed), 0) << "silent while paused";
+    EXPECT_NEAR(Peak(samples, resumed + fade, stopped), kHalf, kHalf / 50);
+    EXPECT_EQ(Peak(samples, stopped + fade, samples.size() / 2), 0);
+}
+
+TEST_F(SoundEngineTest, UnregisteringLetsVoicesFinishButTakesNoNewPosts)
+{
+    Start();
+    ASSERT_EQ(RegisterSoundObject(2), SoundResult::Success);
+    ASSERT_EQ(RegisterSoundObject(3), SoundResult::Success);
+    uint64_t start = Post("Play_Long");
+    Post("Play_Hum", 2);
+    Post("Play_Hum", 3);
+    Post("Pause_Hum", 3);
+    After(0.02);
+    for (SoundObjectId object : {1, 2, 3})
+        ASSERT_EQ(UnregisterSoundObject(object), SoundResult::Success);
+    uint64_t gone = SoundFramesMixed();
+    EXPECT_EQ(UnregisterSoundObject(1), SoundResult::UnknownObject);
+    EXPECT_EQ(PostSoundEvent("Play_Beep", 1), InvalidPlayingId);
+    EXPECT_EQ(CountSoundVoices(3), 0) << "a paused voice nothing can resume is dropped";
+    EXPECT_EQ(CountSoundVoices(1), 1);
+    After(0.35);
+    EXPECT_EQ(CountSoundVoices(1), 0);
+    EXPECT_EQ(CountSoundVoices(2), 0) << "the loop ended with its cycle";
+    std::vector<int16_t> samples = Stop();
+
+    EXPECT_GT(Peak(samples, gone + FramesIn(0.12), start + FramesIn(0.3)), kHalf / 2)
+        << "the one-shot plays to its end";
+    EXPECT_EQ(Peak(samples, start + FramesIn(0.3) + 2, samples.size() / 2), 0);
+}
+
+TEST_F(SoundEngineTest, SwitchesPickTheCaseAndLoopsFollowThemAtTheirBoundary)
+{
+    Start();
+    EXPECT_EQ(SetSoundSwitch("Ground", "Mud", 1), SoundResult::UnknownName);
+    EXPECT_EQ(SetSoundSwitch("Weather", "Hard", 1), SoundResult::UnknownName);
+    EXPECT_EQ(SetSoundSwitch("Ground", "Hard", 7), SoundResult::UnknownObject);
+
+    uint64_t soft = Post("Play_Step");
+    After(0.15);
+    ASSERT_EQ(SetSoundSwitch("GROUND", "hard", 1), SoundResult::Success);
+    uint64_t hard = Post("Play_Step");
+    After(0.15);
+    ASSERT_EQ(SetSoundSwitch("Ground", "Soft", 1), SoundResult::Success);
+    uint64_t loop = Post("Play_StepLoop");
+    After(0.05);
+    ASSERT_EQ(SetSoundSwitch("Ground", "Hard", 1), SoundResult::Success);
+    After(0.2);
+    std::vector<int16_t> samples = Stop();
+
+    const uint64_t cycle = FramesIn(0.1);
+    EXPECT_NEAR(Peak(samples, soft, soft + cycle), 3277, 80);
+    EXPECT_NEAR(Peak(samples, hard, hard + cycle), 26214, 300);
+    EXPECT_NEAR(Peak(samples, loop, loop + cycle - 2), 3277, 80) << "the first cycle keeps its case";
+    EXPECT_NEAR(Peak(samples, loop + cycle + 2, loop + 2 * cycle), 26214, 300) << "the next follows the switch";
+}
+
+TEST_F(SoundEngineTest, PositionalSoundsFadeWithDistanceAndLeanToTheirSide)
+{
+    Start();
+    ASSERT_EQ(RegisterSoundObject(2), SoundResult::Success);
+    ASSERT_EQ(SetDefaultSoundListener(2), SoundResult::Success);
+    SoundTransform placed;
+    placed.position = SoundVector{5, 0, 0};
+    ASSERT_EQ(SetSoundObjectTransform(1, placed), SoundResult::Success);
+    uint64_t half = Post("Play_Ping");
+    After(0.35);
+    placed.position = SoundVector{-20, 0, 0};
+    SetSoundObjectTransform(1, placed);
+    uint64_t far = Post("Play_Ping");
+    After(0.35);
+    ASSERT_EQ(UnregisterSoundObject(2), SoundResult::Success);
+    uint64_t alone = Post("Play_Ping");
+    After(0.35);
+    std::vector<int16_t> samples = Stop();
+
+    const uint64_t length = FramesIn(0.3);
+    // Half way out to the right: half the level, the left side leaning away by 0.35.
+    EXPECT_NEAR(Peak(samples, half, half + length, 1), kHalf / 2, kHalf / 50);
+    EXPECT_NEAR(Peak(samples, half, half + length, 0), kHalf / 2 * 0.65, kHalf / 50);
+    EXPECT_EQ(Peak(samples, far, far + length), 0) << "beyond its reach";
+    EXPECT_NEAR(Peak(samples, alone, alone + length, 0), kHalf, kHalf / 50) << "no listener: centred, full";
+    EXPECT_NEAR(Peak(samples, alone, alone + length, 1), kHalf, kHalf / 50);
+}
