@@ -82,6 +82,7 @@ void AudioEmitter::Initialize()
 {
     if (isRegistered)
         return;
+    registrationTried = true;
     gameObjectId = id;
     if (RegisterSoundObject(gameObjectId) != SoundResult::Success)
     {
@@ -106,6 +107,8 @@ void AudioEmitter::Update(float)
 
 void AudioEmitter::Exit()
 {
+    if (!registrationTried)
+        return;
     if (UnregisterSoundObject(id) == SoundResult::Success)
         Trace(1) << "[AudioEmitter] Exit: Unregistered {" << OwnerName() << " " << id << "}.\n";
     else

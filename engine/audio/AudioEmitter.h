@@ -42,6 +42,8 @@ public:
     bool isDefaultListener = false;
     bool samePositionAsPlayer = false;
     bool isRegistered = false; // stays set after Exit
+    // An emitter that never started (a cached archetype's) has no game object to give back at Exit.
+    bool registrationTried = false;
     uint64_t gameObjectId = 0;
 
 private:

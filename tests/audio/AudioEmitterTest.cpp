@@ -210,3 +210,12 @@ TEST_F(AudioEmitterTest, WithoutTheSoundEngineEveryStepReportsAndNothingBreaks)
                           "played.\n"
                           "[AudioEmitter] Exit: Unable to unregister {Ghost " + id + "}.\n");
 }
+
+TEST_F(AudioEmitterTest, AnEmitterThatNeverStartedExitsQuietly)
+{
+    // Cached archetypes are exited without ever being initialised.
+    Audible ghost("Ghost");
+    LogCapture log;
+    ghost.emitter->Exit();
+    EXPECT_EQ(log.Text(), "");
+}
