@@ -32,8 +32,8 @@ public:
     // Scaled frame: Update hook, the objects, then as many fixed steps as the accumulator holds.
     void UpdateStep(float dt);
     void RenderStep();
-    // The Exit hook, then exits and deletes every object ("SwitchScene" on the first sound emitter first,
-    // once sound exists).
+    // Plays "SwitchScene" on the first sound emitter, then the Exit hook, then exits and deletes every
+    // object.
     void ExitStep();
 
     void DrawImGui() override;
