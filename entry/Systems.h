@@ -3,6 +3,10 @@
 // their own process; header only, so the entry folder stays out of the engine library.
 #pragma once
 
+#include "editor/DeveloperTools.h"
+#include "editor/GeneralCheatSystem.h"
+#include "editor/ImGuiSystem.h"
+#include "editor/SceneLoadCheatSystem.h"
 #include "engine/AliasSystem.h"
 #include "engine/AssetLibrarySystem.h"
 #include "engine/ControllerInputSystem.h"
@@ -23,6 +27,8 @@
 #include "engine/graphics/SpriteSource.h"
 #include "gameplay/AchievementSystem.h"
 #include "gameplay/ComponentRegistry.h"
+#include "gameplay/CritterSystem.h"
+#include "gameplay/GoalSystem.h"
 #include "gameplay/ResourceInventorySystem.h"
 #include "gameplay/SaveSystem.h"
 
@@ -51,8 +57,13 @@ inline void CreateSystems(EngineCore& engine)
     engine.AddSystem<AssetLibrarySystem<const CommandAnimationAsset>>();
     engine.AddSystem<ObjectFactorySystem>();
     RegisterComponents();
+    engine.AddSystem<ImGuiSystem>();
+    engine.AddSystem<SceneLoadCheatSystem>();
+    engine.AddSystem<GeneralCheatSystem>();
     engine.AddSystem<ResourceInventorySystem>();
+    engine.AddSystem<GoalSystem>();
     engine.AddSystem<SaveSystem>();
+    engine.AddSystem<CritterSystem>();
     engine.AddSystem<AchievementSystem>();
 
     // Window defaults, before the start-up file may change them.
@@ -63,5 +74,8 @@ inline void CreateSystems(EngineCore& engine)
     platform->settings.title = "Window Title";
     platform->settings.iconResource = 107;
     platform->settings.debugConsole = false;
+
+    // The editor's object window and the developer cheats, before the start-up file is read.
+    RegisterDeveloperTools(engine);
 }
 }

@@ -1,13 +1,24 @@
 #include "gameplay/ComponentRegistry.h"
 
+#include "editor/DemoAudio.h"
+#include "editor/DemoCamera.h"
+#include "editor/DemoCollision.h"
+#include "editor/DemoMovement.h"
+#include "editor/DemoScale.h"
 #include "engine/EngineCore.h"
 #include "engine/ObjectFactorySystem.h"
 #include "engine/graphics/Weather.h"
 #include "gameplay/CameraFollow.h"
 #include "gameplay/ChangeSceneOnKey.h"
 #include "gameplay/ChangeTimeScaleOnSpawn.h"
+#include "gameplay/CraftingInteractable.h"
+#include "gameplay/CritterSetup.h"
 #include "gameplay/DestroySelfOnTime.h"
 #include "gameplay/EmoteSwap.h"
+#include "gameplay/GenericInteractable.h"
+#include "gameplay/GoalGuide.h"
+#include "gameplay/GoalInteractable.h"
+#include "gameplay/GroundType.h"
 #include "gameplay/OnEventAlterEnabled.h"
 #include "gameplay/OnEventChangeScene.h"
 #include "gameplay/OnEventChangeTranslation.h"
@@ -16,9 +27,36 @@
 #include "gameplay/OnEventPlaySound.h"
 #include "gameplay/OnEventSpawn.h"
 #include "gameplay/OnEventSwapSprite.h"
+#include "gameplay/PlayAudio.h"
 #include "gameplay/PlayerCheat.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/PlayerInteractor.h"
+#include "gameplay/ResourceInteractable.h"
+#include "gameplay/SquirrelBehavior.h"
+#include "gameplay/WeatherAudio.h"
+#include "gameplay/WormBehavior.h"
+#include "ui/AudioSlider.h"
+#include "ui/AudioSliderKnob.h"
+#include "ui/BarEffects.h"
+#include "ui/BaseButton.h"
+#include "ui/ChangeMenuButton.h"
+#include "ui/ChangeSceneButton.h"
+#include "ui/ClearSaveButton.h"
+#include "ui/ControllerConnectionSwapSprite.h"
+#include "ui/EventButton.h"
+#include "ui/ExitGameButton.h"
+#include "ui/GoalUI.h"
+#include "ui/ItemFeedUI.h"
+#include "ui/ItemFeedUIBar.h"
+#include "ui/MenuEffects.h"
+#include "ui/MenuSpawner.h"
+#include "ui/PauseMenu.h"
+#include "ui/Popup.h"
+#include "ui/ProximityEffect.h"
+#include "ui/ResourceInventoryUI.h"
+#include "ui/ResourceInventoryUISlot.h"
+#include "ui/SplashScreen.h"
+#include "ui/ToggleButtons.h"
 
 namespace R37
 {
@@ -28,14 +66,31 @@ void RegisterComponents()
     if (!factory)
         return;
     // The game's components are appended here, in registration order, as they are written.
+    factory->AddPrototype(new DemoMovement);
+    factory->AddPrototype(new DemoScale);
+    factory->AddPrototype(new DemoCamera);
+    factory->AddPrototype(new DemoAudio);
+    factory->AddPrototype(new DemoCollision);
     factory->AddPrototype(new PlayerController);
     factory->AddPrototype(new CameraFollow);
     factory->AddPrototype(new EmoteSwap);
     factory->AddPrototype(new DestroySelfOnTime);
     factory->AddPrototype(new ChangeSceneOnKey);
     factory->AddPrototype(new ChangeTimeScaleOnSpawn);
+    factory->AddPrototype(new PlayAudio);
     factory->AddPrototype(new Weather);
     factory->AddPrototype(new PlayerCheat);
+    factory->AddPrototype(new ProximityEffect);
+    factory->AddPrototype(new GroundType);
+    factory->AddPrototype(new WeatherAudio);
+    factory->AddPrototype(new SquirrelBehavior);
+    factory->AddPrototype(new WormBehavior);
+    factory->AddPrototype(new ControllerConnectionSwapSprite);
+    factory->AddPrototype(new CritterSetup);
+    factory->AddPrototype(new GoalInteractable);
+    factory->AddPrototype(new ResourceInteractable);
+    factory->AddPrototype(new CraftingInteractable);
+    factory->AddPrototype(new GenericInteractable);
     factory->AddPrototype(new PlayerInteractor);
     factory->AddPrototype(new OnEventDelete);
     factory->AddPrototype(new OnEventSpawn);
@@ -45,5 +100,29 @@ void RegisterComponents()
     factory->AddPrototype(new OnEventChangeTranslation);
     factory->AddPrototype(new OnEventChangeScene);
     factory->AddPrototype(new OnEventSwapSprite);
+    factory->AddPrototype(new SplashScreen);
+    factory->AddPrototype(new BaseButton);
+    factory->AddPrototype(new ChangeMenuButton);
+    factory->AddPrototype(new ExitGameButton);
+    factory->AddPrototype(new ChangeSceneButton);
+    factory->AddPrototype(new PauseMenu);
+    factory->AddPrototype(new EventButton);
+    factory->AddPrototype(new ToggleFullscreenButton);
+    factory->AddPrototype(new ToggleAudioButton);
+    factory->AddPrototype(new ToggleShaderMotionButton);
+    factory->AddPrototype(new ToggleVibrationButton);
+    factory->AddPrototype(new MenuEffects);
+    factory->AddPrototype(new MenuSpawner);
+    factory->AddPrototype(new ClearSaveButton);
+    factory->AddPrototype(new AudioSlider);
+    factory->AddPrototype(new AudioSliderKnob);
+    factory->AddPrototype(new Popup);
+    factory->AddPrototype(new ResourceInventoryUI);
+    factory->AddPrototype(new ResourceInventoryUISlot);
+    factory->AddPrototype(new GoalUI);
+    factory->AddPrototype(new ItemFeedUI);
+    factory->AddPrototype(new ItemFeedUIBar);
+    factory->AddPrototype(new GoalGuide);
+    factory->AddPrototype(new BarEffects);
 }
 }

@@ -14,19 +14,19 @@ namespace
 {
 bool DecodeWav(const std::vector<unsigned char>& bytes, SoundClip& clip, std::string& error)
 {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* data = nullptr;
     Uint32 length = 0;
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!SDL_LoadWAV_RW(source, 1, &spec, &data, &length))
+    if (!SDL_LoadWAV_RW(source, 1, &wavFormat, &data, &length))
     {
         error = SDL_GetError();
         return false;
     }
-    const int channels = spec.channels >= 2 ? 2 : 1;
+    const int channels = wavFormat.channels >= 2 ? 2 : 1;
     SDL_AudioCVT convert;
-    if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
-                          static_cast<Uint8>(channels), spec.freq) < 0)
+    if (SDL_BuildAudioCVT(&convert, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS,
+                          static_cast<Uint8>(channels), wavFormat.freq) < 0)
     {
         error = SDL_GetError();
         SDL_FreeWAV(data);
@@ -45,7 +45,7 @@ bool DecodeWav(const std::vector<unsigned char>& bytes, SoundClip& clip, std::st
     }
     const size_t converted = convert.needed ? size_t(convert.len_cvt) : size_t(length);
     clip.channels = channels;
-    clip.rate = spec.freq;
+    clip.rate = wavFormat.freq;
     clip.samples.resize(converted / sizeof(float));
     std::memcpy(clip.samples.data(), buffer.data(), clip.samples.size() * sizeof(float));
     clip.frames = clip.samples.size() / size_t(channels);

@@ -72,6 +72,7 @@ TEST(PlayerWalk, ARealKeyWalksThePlayerAndTheCameraFollows)
         ASSERT_TRUE(startup.IsValid());
         engine.Read(startup);
     }
+    engine.GetSystem<SceneSystem>()->ChangeScene("Meadow"); // past the splash cards and the menu
     AliasSystem* aliases = engine.GetSystem<AliasSystem>();
     if (!aliases)
         GTEST_SKIP() << "the entry point does not create the input actions yet";

@@ -1,0 +1,97 @@
+// The editor's frames without a window: the library runs every frame, the main window and the tool
+// windows appear only while the editor is shown, and the main window keeps one identity while its title
+// follows the frame rate.
+#include <regex>
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "tests/editor/EditorWorld.h"
+
+using namespace R37;
+
+namespace
+{
+class EditorFrames : public Testing::EditorWorld
+{
+protected:
+    void EditorFrame(float dt = 1.0f / 60.0f)
+    {
+        editor->Update(dt);
+        editor->Render();
+    }
+
+    // Whether a window of that name (or "###id") was drawn in the last frame.
+    bool Drawn(const char* windowName)
+    {
+        ImGui::SetCurrentContext(editor->context);
+        ImGuiWindow* window = ImGui::FindWindowByName(windowName);
+        return window && window->Active;
+    }
+};
+
+TEST_F(EditorFrames, HiddenEditorDrawsNoWindowEvenWhenOpen)
+{
+    for (ImGuiSystem::Window& window : editor->windows)
+        window.open = true;
+    for (int i = 0; i < 3; ++i)
+        EditorFrame();
+    EXPECT_EQ(ImGui::GetFrameCount(), 3) << "the library still runs every frame";
+    EXPECT_FALSE(Drawn("###ImGui"));
+    EXPECT_FALSE(Drawn("Objects Window"));
+    EXPECT_FALSE(Drawn("Dear ImGui Demo"));
+
+    editor->showMainWindow = true;
+    EditorFrame();
+    EXPECT_TRUE(Drawn("###ImGui"));
+    EXPECT_TRUE(Drawn("Objects Window")) << "the object window shows the current scene's objects";
+    EXPECT_TRUE(Drawn("Dear ImGui Demo"));
+
+    editor->windows[1].open = false;
+    EditorFrame();
+    EXPECT_FALSE(Drawn("Dear ImGui Demo"));
+}
+
+TEST_F(EditorFrames, TitleFollowsTheFrameRateUnderOneIdentity)
+{
+    editor->showMainWindow = true;
+    EditorFrame(1.0f / 30.0f);
+    ImGui::SetCurrentContext(editor->context);
+    ImGuiWindow* first = ImGui::FindWindowByName("###ImGui");
+    ASSERT_NE(first, nullptr);
+    const std::string slowTitle = editor->mainWindowTitle;
+    EXPECT_TRUE(std::regex_match(slowTitle, std::regex(R"(ImGui: \d+\.\d FPS###ImGui)"))) << slowTitle;
+
+    for (int i = 0; i < 120; ++i)
+        EditorFrame(1.0f / 240.0f);
+    EXPECT_NE(editor->mainWindowTitle, slowTitle);
+    EXPECT_EQ(ImGui::FindWindowByName("###ImGui"), first) << "one window, whatever its title says";
+    EXPECT_TRUE(std::string(first->Name).rfind("ImGui: ", 0) == 0);
+}
+
+TEST_F(EditorFrames, WindowsRegisteredDuringTheRunComeLastAndClosed)
+{
+    editor->showMainWindow = true;
+    int drawn = 0;
+    ImGuiSystem::Window& late = editor->AddWindow([&drawn] { ++drawn; }, "Late Window");
+    ImGuiSystem::Window& objectWindow = editor->windows[0];
+    EXPECT_EQ(&editor->windows.back(), &late);
+    EXPECT_FALSE(late.open);
+    EditorFrame();
+    EXPECT_EQ(drawn, 0);
+    late.open = true;
+    EditorFrame();
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(&editor->windows[0], &objectWindow) << "earlier entries never move";
+}
+
+TEST_F(EditorFrames, ObjectWindowWithoutASceneIsSkipped)
+{
+    editor->showMainWindow = true;
+    editor->windows[0].open = true;
+    scenes->Exit(); // no current scene at all
+    EditorFrame();
+    EXPECT_FALSE(Drawn("Objects Window"));
+}
+}
