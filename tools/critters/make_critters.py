@@ -11,12 +11,12 @@ Frame 0 of each sheet is the resting pose, frames 1 to 5 the moving cycle (the c
 between those ranges); frames 6 and 7 are blank. The squirrel faces left: the game mirrors it to face
 right. Running this again gives the same bytes.
 """
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tiles"))
 from png import Canvas, write_png  # noqa: E402
+from content import write_json  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SPRITES = os.path.join(ROOT, "game", "Assets", "Sprites")
@@ -136,11 +136,6 @@ def sheet(draw):
         out.paste(draw(i), (i % COLUMNS) * T, (i // COLUMNS) * T)
     return out
 
-
-def write_json(path, value):
-    with open(path, "w") as f:
-        json.dump(value, f, indent=2)
-        f.write("\n")
 
 
 def critter(name, sprite, behavior, speed, frame_duration):

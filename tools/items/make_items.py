@@ -20,6 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tiles"))
 from png import Canvas, write_png  # noqa: E402
+from content import write_tileset  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SPRITES = os.path.join(ROOT, "game", "Assets", "Sprites")
@@ -137,17 +138,6 @@ def workbench():
     return c
 
 
-def write_tileset(name, width, height):
-    text = (
-        '<?xml version="1.0" encoding="UTF-8"?>\n'
-        f'<tileset version="1.8" tiledversion="1.8.2" name="{name}" tilewidth="{width}" '
-        f'tileheight="{height}" tilecount="1" columns="1">\n'
-        f' <image source="../../../game/Assets/Sprites/{name}.png" width="{width}" height="{height}"/>\n'
-        "</tileset>\n"
-    )
-    with open(os.path.join(TILESETS, name + ".tsx"), "w") as f:
-        f.write(text)
-
 
 def main():
     os.makedirs(SPRITES, exist_ok=True)
@@ -159,7 +149,7 @@ def main():
             json.dump({"Columns": 1, "Rows": 1}, f, indent=2)
             f.write("\n")
         print("wrote", name)
-    write_tileset("Workbench", 16, 16)
+    write_tileset("Workbench", 16, 16, 1, 1)
 
 
 if __name__ == "__main__":

@@ -10,12 +10,12 @@ Writes, from the repository root:
 The arrow points along +x: the guide turns it towards the goal from there.
 Running this again gives the same bytes.
 """
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tiles"))
 from png import Canvas, write_png  # noqa: E402
+from content import write_json, write_tileset  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SPRITES = os.path.join(ROOT, "game", "Assets", "Sprites")
@@ -104,29 +104,13 @@ def arrow_sheet():
     return c
 
 
-def write_json(path, value):
-    with open(path, "w") as f:
-        json.dump(value, f, indent=2)
-        f.write("\n")
-
-
-def write_tileset(name, cols, rows):
-    image = os.path.relpath(os.path.join(SPRITES, name + ".png"), TILESETS)
-    text = (
-        '<?xml version="1.0" encoding="UTF-8"?>\n'
-        f'<tileset version="1.8" tiledversion="1.8.2" name="{name}" tilewidth="{T}" '
-        f'tileheight="{T}" tilecount="{cols * rows}" columns="{cols}">\n'
-        f' <image source="{image}" width="{T * cols}" height="{T * rows}"/>\n'
-        '</tileset>\n')
-    with open(os.path.join(TILESETS, name + ".tsx"), "w") as f:
-        f.write(text)
 
 
 def main():
     os.makedirs(SPRITES, exist_ok=True)
     write_png(os.path.join(SPRITES, "Elder.png"), elder_sheet())
     write_json(os.path.join(SPRITES, "Elder.json"), {"Columns": 1, "Rows": 1})
-    write_tileset("Elder", 1, 1)
+    write_tileset("Elder", T, T, 1, 1)
     write_png(os.path.join(SPRITES, "GuideArrow.png"), arrow_sheet())
     write_json(os.path.join(SPRITES, "GuideArrow.json"), {"Columns": 1, "Rows": 1})
 

@@ -11,13 +11,13 @@ Sheets that the map joins up (path, shore, stone) are drawn for every combinatio
 their four neighbours: frame index = N*1 + E*2 + S*4 + W*8, a bit set where the
 neighbour is of the same kind.
 """
-import json
 import os
 import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from png import Canvas, write_png  # noqa: E402
+from content import write_json, write_tileset  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SPRITES = os.path.join(ROOT, "game", "Assets", "Sprites")
@@ -394,22 +394,6 @@ def draw_sheet(name):
     return sheet
 
 
-def write_json(path, value):
-    with open(path, "w") as f:
-        json.dump(value, f, indent=2)
-        f.write("\n")
-
-
-def write_tileset(name, fw, fh, cols, rows):
-    image = os.path.relpath(os.path.join(SPRITES, name + ".png"), TILESETS)
-    text = (
-        '<?xml version="1.0" encoding="UTF-8"?>\n'
-        f'<tileset version="1.8" tiledversion="1.8.2" name="{name}" tilewidth="{fw}" '
-        f'tileheight="{fh}" tilecount="{cols * rows}" columns="{cols}">\n'
-        f' <image source="{image}" width="{fw * cols}" height="{fh * rows}"/>\n'
-        '</tileset>\n')
-    with open(os.path.join(TILESETS, name + ".tsx"), "w") as f:
-        f.write(text)
 
 
 def main():
