@@ -41,7 +41,7 @@ void RenderAndCapture(EngineCore& engine, GraphicsSystem& graphics, std::vector<
 }
 }
 
-TEST(WorldScreenshotTest, TheStartingSceneShowsGroundWallsAndWater)
+TEST(WorldScreenshotTest, TheMeadowShowsGroundWallsAndWater)
 {
     if (!Testing::RealDisplayAvailable())
         GTEST_SKIP() << "needs an X display: run under xvfb-run";
