@@ -35,6 +35,21 @@ Object* OwnerObject(BaseComponent* component)
 {
     return component ? dynamic_cast<Object*>(component->owner) : nullptr;
 }
+
+// One tree node listing the cues of a kind, each under its own ID so their equal labels never clash.
+template <typename Cue, typename Draw>
+void DrawCueList(const char* label, std::vector<Cue>& cues, Draw drawCue)
+{
+    if (!ImGui::TreeNode(label))
+        return;
+    for (size_t i = 0; i < cues.size(); ++i)
+    {
+        ImGui::PushID(static_cast<int>(i));
+        drawCue(cues[i]);
+        ImGui::PopID();
+    }
+    ImGui::TreePop();
+}
 }
 
 EffectCombo::EffectCombo(const std::string& key_, BaseComponent* owner_)
@@ -336,48 +351,24 @@ void EffectCombo::DrawImGui()
         ImGui::PushID(static_cast<int>(e));
         if (ImGui::TreeNode(("Effect " + std::to_string(e + 1)).c_str()))
         {
-            if (ImGui::TreeNode("Archetypes"))
-            {
-                for (size_t i = 0; i < effect.archetypes.size(); ++i)
-                {
-                    ArchetypeSpawn& cue = effect.archetypes[i];
-                    ImGui::PushID(static_cast<int>(i));
-                    char buffer[256] = {};
-                    cue.name.copy(buffer, sizeof(buffer) - 1);
-                    if (ImGui::InputText("Name", buffer, sizeof(buffer)))
-                        cue.name = buffer;
-                    ImGui::InputFloat2("Position", &cue.offset.x, "%.3f");
-                    ImGui::InputFloat("Delay", &cue.delay, 0.0f, 0.0f, "%.3f");
-                    ImGui::PopID();
-                }
-                ImGui::TreePop();
-            }
-            if (ImGui::TreeNode("Sounds"))
-            {
-                for (size_t i = 0; i < effect.sounds.size(); ++i)
-                {
-                    SoundCue& cue = effect.sounds[i];
-                    ImGui::PushID(static_cast<int>(i));
-                    ImGui::Text("Sound: %s", cue.sound ? cue.sound->name.c_str() : "NULL");
-                    ImGui::InputFloat("Delay", &cue.delay, 0.0f, 0.0f, "%.3f");
-                    ImGui::PopID();
-                }
-                ImGui::TreePop();
-            }
-            if (ImGui::TreeNode("Vibrations"))
-            {
-                for (size_t i = 0; i < effect.vibrations.size(); ++i)
-                {
-                    VibrationCue& cue = effect.vibrations[i];
-                    ImGui::PushID(static_cast<int>(i));
-                    ImGui::InputFloat("Left Motor Speed", &cue.left, 0.0f, 0.0f, "%.3f");
-                    ImGui::InputFloat("Right Motor Speed", &cue.right, 0.0f, 0.0f, "%.3f");
-                    ImGui::InputFloat("Duration", &cue.duration, 0.0f, 0.0f, "%.3f");
-                    ImGui::InputFloat("Delay", &cue.delay, 0.0f, 0.0f, "%.3f");
-                    ImGui::PopID();
-                }
-                ImGui::TreePop();
-            }
+            DrawCueList("Archetypes", effect.archetypes, [](ArchetypeSpawn& cue) {
+                char buffer[256] = {};
+                cue.name.copy(buffer, sizeof(buffer) - 1);
+                if (ImGui::InputText("Name", buffer, sizeof(buffer)))
+                    cue.name = buffer;
+                ImGui::InputFloat2("Position", &cue.offset.x, "%.3f");
+                ImGui::InputFloat("Delay", &cue.delay, 0.0f, 0.0f, "%.3f");
+            });
+            DrawCueList("Sounds", effect.sounds, [](SoundCue& cue) {
+                ImGui::Text("Sound: %s", cue.sound ? cue.sound->name.c_str() : "NULL");
+                ImGui::InputFloat("Delay", &cue.delay, 0.0f, 0.0f, "%.3f");
+            });
+            DrawCueList("Vibrations", effect.vibrations, [](VibrationCue& cue) {
+                ImGui::InputFloat("Left Motor Speed", &cue.left, 0.0f, 0.0f, "%.3f");
+                ImGui::InputFloat("Right Motor Speed", &cue.right, 0.0f, 0.0f, "%.3f");
+                ImGui::InputFloat("Duration", &cue.duration, 0.0f, 0.0f, "%.3f");
+                ImGui::InputFloat("Delay", &cue.delay, 0.0f, 0.0f, "%.3f");
+            });
             if (ImGui::TreeNode("Command Animation"))
             {
                 ImGui::Text("Command Animation: %s",
@@ -386,17 +377,9 @@ void EffectCombo::DrawImGui()
                 ImGui::InputFloat("Delay", &effect.animation.delay, 0.0f, 0.0f, "%.3f");
                 ImGui::TreePop();
             }
-            if (ImGui::TreeNode("Events"))
-            {
-                for (size_t i = 0; i < effect.events.size(); ++i)
-                {
-                    EventCue& cue = effect.events[i];
-                    ImGui::PushID(static_cast<int>(i));
-                    ImGui::InputFloat(cue.key.c_str(), &cue.delay, 0.0f, 0.0f, "%.3f");
-                    ImGui::PopID();
-                }
-                ImGui::TreePop();
-            }
+            DrawCueList("Events", effect.events, [](EventCue& cue) {
+                ImGui::InputFloat(cue.key.c_str(), &cue.delay, 0.0f, 0.0f, "%.3f");
+            });
             ImGui::TreePop();
         }
         ImGui::PopID();
