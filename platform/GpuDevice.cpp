@@ -249,6 +249,23 @@ void DeleteGpuVertexLayout(uint32_t& layout)
     layout = 0;
 }
 
+namespace
+{
+uint32_t drawCallCount = 0; // main thread only, as every GL call
+}
+
+uint32_t TakeGpuDrawCallCount()
+{
+    const uint32_t count = drawCallCount;
+    drawCallCount = 0;
+    return count;
+}
+
+void CountGpuDrawCall()
+{
+    ++drawCallCount;
+}
+
 void DrawGpuVertices(uint32_t layout, uint32_t buffer, GpuPrimitive primitive, uint32_t count)
 {
     if (!buffer || count == 0)
@@ -260,6 +277,7 @@ void DrawGpuVertices(uint32_t layout, uint32_t buffer, GpuPrimitive primitive, u
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8));
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(24));
     glDrawArrays(ToGl(primitive), 0, static_cast<GLsizei>(count));
+    CountGpuDrawCall();
 }
 
 uint32_t CreateGpuTexture(const uint8_t* rgba, int width, int height)

@@ -74,6 +74,10 @@ void BindGpuVertexLayout(uint32_t layout);
 void DeleteGpuVertexLayout(uint32_t& layout);
 // Draws count vertices of a buffer with the vertex layout bound.
 void DrawGpuVertices(uint32_t layout, uint32_t buffer, GpuPrimitive primitive, uint32_t count);
+// GL draw calls made since the count was last taken (read once a frame by the benchmark and the editor).
+uint32_t TakeGpuDrawCallCount();
+// Counts one draw call made by a back-end file that calls the driver itself (the sprite batch).
+void CountGpuDrawCall();
 
 // --- Textures and sampling ------------------------------------------------------------------------
 // An RGBA8 texture of one level from tightly packed rows, top row first; 0 on failure.

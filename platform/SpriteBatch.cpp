@@ -144,6 +144,7 @@ void SpriteBatch::End()
     {
         BindGpuTexture(run.texture, 0);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.firstVertex), static_cast<GLsizei>(run.vertexCount));
+        CountGpuDrawCall();
     }
     vertices.clear();
     runs.clear();

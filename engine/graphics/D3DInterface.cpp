@@ -393,6 +393,7 @@ void D3DInterface::EndSpriteBatch()
 
 void D3DInterface::Present()
 {
+    drawCallsLastFrame = Platform::TakeGpuDrawCallCount();
     Platform::PresentGpuFrame(device);
 }
 

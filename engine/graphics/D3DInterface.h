@@ -95,7 +95,9 @@ public:
     void SetTopology(int topology);
     void BindPixelShader(PixelShader shader);
     void EndSpriteBatch();  // draws the frame's queued text over everything
-    void Present();         // vertical sync where the driver allows it
+    void Present();         // vertical sync where the driver allows it; takes the frame's draw count
+    // GL draw calls of the last presented frame (text and shapes included, the editor's own excluded).
+    uint32_t DrawCallsLastFrame() const { return drawCallsLastFrame; }
     bool IsReady() const { return device.context != nullptr; }
     // The window's drawable size in pixels; (0, 0) without a window.
     Vec2 ClientSize() const;
@@ -132,5 +134,6 @@ public:
 private:
     int topology = TopologyTriangleList;
     PixelShader boundShader = 0;
+    uint32_t drawCallsLastFrame = 0;
 };
 }
