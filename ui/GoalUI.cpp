@@ -129,18 +129,16 @@ void GoalUI::Update(float dt)
             bar.fill = 0.0f;
     }
 
-    if (goalTarget)
+    // A target without a Sprite has no face to show: the portrait is hidden rather than left with
+    // whatever it showed last (or an untextured square).
+    Sprite* source = goalTarget ? goalTarget->GetComponent<Sprite>() : nullptr;
+    SetEnabled(npcIndicator, source != nullptr);
+    if (source)
     {
-        SetEnabled(npcIndicator, true);
         // Every frame, so the picture follows the target's animation.
         Sprite* shown = npcIndicator ? npcIndicator->GetComponent<Sprite>() : nullptr;
-        Sprite* source = goalTarget->GetComponent<Sprite>();
-        if (shown && source)
+        if (shown)
             shown->spriteSource = source->spriteSource;
-    }
-    else
-    {
-        SetEnabled(npcIndicator, false);
     }
 
     const size_t subGoalCount = goal.subGoals.size();

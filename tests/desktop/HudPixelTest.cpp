@@ -149,10 +149,10 @@ TEST(HudPixelTest, TheHudDrawsOverTheWorldAtFixedWindowPlaces)
     ASSERT_EQ(far.pixels.size(), near.pixels.size());
 
     // 1.28 pixels an interface unit. The satchel open 200 below the top edge, 222 x 148 units; the
-    // newest pickup row 95 left of the right edge and 48 above the bottom, 120 x 36; the goal plank
+    // newest pickup row 95 left of the right edge and 48 above the bottom, 160 x 44; the goal plank
     // 112 right of the left edge, its top 12 below the top edge, 200 units wide.
     const Area hud[] = {{"satchel", 372, 163, 652, 348},
-                        {"pickup row", 828, 686, 976, 726},
+                        {"pickup row", 802, 680, 1003, 733},
                         {"goal plank", 20, 18, 265, 60}};
     const Area world = {"world", 300, 400, 720, 600};
     EXPECT_GT(Changed(near, far, world), 0.3f) << "the world moved with the camera";
@@ -169,8 +169,8 @@ TEST(HudPixelTest, TheHudDrawsOverTheWorldAtFixedWindowPlaces)
         Rgb colour;
         bool expected; // whether the pixel has that colour
     } probes[] = {{"satchel, left margin", 384, 200, paper, true},   {"satchel, bottom left", 384, 320, paper, true},
-                  {"left of the satchel", 362, 256, paper, false},   {"pickup row, left end", 834, 706, paper, true},
-                  {"below the pickup row", 834, 735, paper, false},  {"goal plank, above the bars", 200, 30, paper, true},
+                  {"left of the satchel", 362, 256, paper, false},   {"pickup row, right part", 960, 700, paper, true},
+                  {"below the pickup row", 900, 745, paper, false},  {"goal plank, above the bars", 200, 30, paper, true},
                   {"controller sign, top key", 984, 29, key, true}};
     for (const Frame* frame : {&near, &far})
         for (const Probe& probe : probes)

@@ -23,6 +23,7 @@ namespace
 {
 const char* const kTimber = "ElderTimberDelivered";
 const char* const kBerries = "ElderBerriesDelivered";
+const char* const kThanks = "ElderThanks";
 
 class MeadowGoalsTest : public R37::Testing::GoalWorld
 {
@@ -110,8 +111,20 @@ TEST_F(MeadowGoalsTest, TheElderAsksForTimberThenBerries)
     Hold("BERRY", 4);
     Offered()->Interact();
     Frame(0.0f);
+    Frame(0.0f);
     EXPECT_EQ(inventory->GetItemCount("BERRY"), 0);
     EXPECT_EQ(Offered(), nullptr);
+    // The panel is left with the elder's "all done": every item ticked off, his face beside it.
+    EXPECT_EQ(goals->currentGoal.key, kThanks);
+    ASSERT_NE(goals->currentGoal.target, nullptr);
+    EXPECT_EQ(goals->currentGoal.target->parent, berryGoal);
+    ASSERT_EQ(goals->currentGoal.subGoals.size(), 3u);
+    for (const SubGoal& subGoal : goals->currentGoal.subGoals)
+        EXPECT_EQ(subGoal.itemsNeeded, 0) << subGoal.itemName;
+    Sprite* portrait = goals->currentGoal.target->GetComponent<Sprite>();
+    ASSERT_NE(portrait, nullptr);
+    EXPECT_EQ(portrait->spriteSource, elder->GetComponent<Sprite>()->spriteSource);
+    EXPECT_FALSE(portrait->enabled) << "a face for the panel, not a second elder in the world";
     EXPECT_FALSE(arrow->GetComponent<GoalGuide>()->enabled);
     EXPECT_FALSE(arrow->GetComponent<Sprite>()->enabled);
 }
@@ -121,7 +134,7 @@ TEST_F(MeadowGoalsTest, ALoadedGameResumesTheChainWhereItStood)
     struct Case
     {
         std::vector<std::string> remembered;
-        const char* goalKey; // "" when no station publishes
+        const char* goalKey;
         bool timberOpen;
         bool berriesOpen;
         bool guideOn;
@@ -129,7 +142,7 @@ TEST_F(MeadowGoalsTest, ALoadedGameResumesTheChainWhereItStood)
     const Case cases[] = {
         {{}, kTimber, true, false, true},
         {{kTimber}, kBerries, false, true, true},
-        {{kTimber, kBerries}, "", false, false, false},
+        {{kTimber, kBerries}, kThanks, false, false, false},
     };
     for (const Case& c : cases)
     {

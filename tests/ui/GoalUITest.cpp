@@ -177,6 +177,16 @@ TEST_F(GoalUITest, TheBackgroundFollowsTheSubGoalCountAndTheIndicatorTheGiver)
     Frame(Step);
     EXPECT_EQ(indicator->GetComponent<Sprite>()->spriteSource, &waving);
 
+    // A giver with no picture of its own hides the portrait instead of leaving the last one (or an
+    // untextured square after a reload) in its place.
+    Object* faceless = Place("Basket", {});
+    SetGoal(faceless, {{"WOOD", 1}});
+    Frame(Step);
+    EXPECT_FALSE(indicator->enabled);
+    SetGoal(giver, {{"WOOD", 1}});
+    Frame(Step);
+    EXPECT_TRUE(indicator->enabled);
+
     SetGoal(nullptr, {});
     Frame(Step);
     EXPECT_FALSE(indicator->enabled);

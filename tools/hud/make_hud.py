@@ -7,13 +7,14 @@ Writes, from the repository root:
     GoalPanel1.png, GoalPanel2.png, GoalPanel3.png  100 x 55: the goal plank for 1, 2, 3+ sub goals,
                                                     drawn from the top of one canvas so one scale fits all
     GoalCheck.png                                   9 x 9: the tick of a full bar
-    FeedRow.png                                     60 x 18: the plank under a pickup row
+    FeedRow.png                                     80 x 22: the plank under a pickup row
     InventoryPanel.png                              111 x 74: the satchel panel
     InventorySlot.png                               22 x 22: one slot's frame
+    MessagePlank.png                                240 x 32: the plank under the elder's thanks
     PadConnected.png, PadDisconnected.png           16 x 16: a controller, and keys for without one
   game/Data/Objects/UI/Goal/BaseBar.json            one goal bar: icon, groove, fill, check
   game/Data/Objects/UI/ItemFeed/ItemFeedUIBar.json  one pickup row: plank, icon, amount, total
-  game/Data/Scenes/HUD.json                         goal panel, pickup feed, satchel, controller sign
+  game/Data/Scenes/HUD.json                         goal panel, pickup feed, satchel, controller sign, thanks
 
 Layout is in interface units (800 x 600 on a 1024 x 768 window); art is two units a pixel. The HUD
 draws at priorities 6000-6030: over the world, its markers and the weather (up to 5000), which would
@@ -207,16 +208,19 @@ BASE_BAR = {
     ],
 }
 
-# One pickup row, a child of the feed: it starts off screen to the right and eases in to (-75, 0).
+# One pickup row, a child of the feed: it starts off screen to the right and eases in to (-75, 0). The
+# amount and the total sit on two lines, so even the inventory's largest counts ("x-2147483647" over
+# "-2147483647", about 113 and 104 units in the HUD font) never touch; one line would need a plank wider
+# than the 200 a leaving row slides, and it would vanish still on screen.
 FEED_ROW = {
     "Object Name": "ItemFeedUIBar",
     "Draw Priority": 6011,
     "Components": [transform([160, 0]), {"Component Name": "ItemFeedUIBar"}],
     "Child Objects": [
-        child("Plank", 6011, transform(scale=[36, 36]), ui_sprite("FeedRow.png")),
-        child("ItemFeedUIBarSprite", 6012, transform([-38, 0], [24, 24]), ui_sprite()),
-        child("ItemFeedUIText", 6012, transform([-20, 0]), ui_text("x1", TEXT, **{"X Alignment": "Left"})),
-        child("ItemFeedUITextTotal", 6012, transform([48, 0]),
+        child("Plank", 6011, transform(scale=[44, 44]), ui_sprite("FeedRow.png")),
+        child("ItemFeedUIBarSprite", 6012, transform([-62, 0], [24, 24]), ui_sprite()),
+        child("ItemFeedUIText", 6012, transform([-44, 10]), ui_text("x1", TEXT, **{"X Alignment": "Left"})),
+        child("ItemFeedUITextTotal", 6012, transform([74, -10]),
               ui_text("0", TEXT_SOFT, **{"X Alignment": "Right"})),
     ],
 }
@@ -235,6 +239,24 @@ def inventory_slot(number):
             child("ResourceInventoryUIText", 6023, transform([18, -12]),
                   ui_text("0", TEXT, **{"X Alignment": "Right"})),
         ],
+    }
+
+
+# The elder's thanks when the last goal is delivered: shown at once, gone after a while so the meadow is
+# free to walk. A returning player gets the end state of both switches, so it stays hidden then.
+CLOSING_MESSAGE_SECONDS = 12
+
+
+def closing_message(name, translation, scale, *components):
+    names = [c["Component Name"] for c in components if c["Component Name"] != "Transform"]
+    switch = [{"Name": n, "Is Enabled": True, "Alter On Init": True} for n in names] + \
+             [{"Name": n, "Is Enabled": False, "Alter On Init": False, "Delay": CLOSING_MESSAGE_SECONDS}
+              for n in names]
+    return {
+        "Object Name": name,
+        "Draw Priority": 6040,
+        "Components": [transform(translation, scale, **{"Y Anchor": "Top"})] + list(components) + [
+            {"Component Name": "OnEventAlterEnabled", "Key": "ElderBerriesDelivered", "Components": switch}],
     }
 
 
@@ -287,6 +309,11 @@ HUD_SCENE = {
                 child("Title", 6021, transform([0, 54]), ui_text("Satchel", TEXT)),
             ] + [inventory_slot(n) for n in range(1, 9)],
         },
+        closing_message("ClosingMessage", [0, -140], [64, 64], ui_sprite("MessagePlank.png")),
+        closing_message("ClosingMessageThanks", [0, -129], None,
+                        ui_text("Thank you, gleaner! The larder is full for the winter.", TEXT)),
+        closing_message("ClosingMessageEnd", [0, -151], None,
+                        ui_text("Every goal is done: the meadow is yours to roam.", TEXT_SOFT)),
         {
             # Top right: a controller while one is connected, keys otherwise.
             "Object Name": "ControllerIndicator",
@@ -307,9 +334,10 @@ def main():
     save_sprite("GoalPanel2", goal_panel(38))
     save_sprite("GoalPanel3", goal_panel(55))
     save_sprite("GoalCheck", check())
-    save_sprite("FeedRow", framed(60, 18, PAPER, PAPER_SHADE, border=1))
+    save_sprite("FeedRow", framed(80, 22, PAPER, PAPER_SHADE, border=1))
     save_sprite("InventoryPanel", framed(111, 74, PAPER, PAPER_SHADE, border=3))
     save_sprite("InventorySlot", slot())
+    save_sprite("MessagePlank", framed(240, 32, PAPER, PAPER_SHADE))
     save_sprite("PadConnected", pad())
     save_sprite("PadDisconnected", keys())
     save_json(os.path.join(OBJECTS, "UI", "Goal", "BaseBar.json"), BASE_BAR)
