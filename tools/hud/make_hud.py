@@ -309,10 +309,11 @@ HUD_SCENE = {
                 child("Title", 6021, transform([0, 54]), ui_text("Satchel", TEXT)),
             ] + [inventory_slot(n) for n in range(1, 9)],
         },
-        closing_message("ClosingMessage", [0, -140], [64, 64], ui_sprite("MessagePlank.png")),
-        closing_message("ClosingMessageThanks", [0, -129], None,
+        # Under the goal panel even when it lists three items.
+        closing_message("ClosingMessage", [0, -178], [64, 64], ui_sprite("MessagePlank.png")),
+        closing_message("ClosingMessageThanks", [0, -167], None,
                         ui_text("Thank you, gleaner! The larder is full for the winter.", TEXT)),
-        closing_message("ClosingMessageEnd", [0, -151], None,
+        closing_message("ClosingMessageEnd", [0, -189], None,
                         ui_text("Every goal is done: the meadow is yours to roam.", TEXT_SOFT)),
         {
             # Top right: a controller while one is connected, keys otherwise.
