@@ -351,6 +351,13 @@ TEST(Playthrough, OptionsFromTheMainMenuStandClearOfTheTitle)
     Object* hint = options->GetChild("VolumeHint");
     ASSERT_NE(hint, nullptr);
     EXPECT_TRUE(game.FramesUntil([&] { return hint->GetComponent<UIText>()->enabled; }, 60));
+    Vec2 line = game.OnScreen(hint);
+    Shot hinted = game.Capture("slider-hint");
+    EXPECT_GT(hinted.Count(static_cast<int>(line.x - 250 * unit), static_cast<int>(line.y - 12 * unit),
+                           static_cast<int>(line.x + 250 * unit), static_cast<int>(line.y + 12 * unit),
+                           [](int r, int g, int b) { return Near(r, 191, 10) && Near(g, 199, 10) && Near(b, 184, 10); }),
+              40)
+        << "the hint is written under the menu";
     game.Press("e");
     Object* grabHint = options->GetChild("VolumeGrabHint");
     EXPECT_TRUE(game.FramesUntil(
