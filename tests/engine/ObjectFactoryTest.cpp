@@ -146,7 +146,9 @@ TEST_F(ObjectFactoryTest, AMissingArchetypeKeepsOneNullEntryAndIsLoggedOnceUntil
 
     // A file that appears later is read once the cache is cleared (the developers' reload).
     Archetype("Ghost", R"({"Object Name": "Boo"})");
-    EXPECT_EQ(factory->MakeObject("Ghost"), nullptr);
+    Object* early = factory->MakeObject("Ghost");
+    EXPECT_EQ(early, nullptr) << "not looked for again before the cache is cleared";
+    DeleteTree(early);
     factory->ClearArchetypes();
     Object* ghost = factory->MakeObject("Ghost");
     ASSERT_TRUE(ghost);
