@@ -152,18 +152,18 @@ BaseComponent* ObjectFactorySystem::FindPrototype(const std::string& componentNa
 Object* ObjectFactorySystem::MakeObject(const std::string& archetypeName, bool cacheOnly,
                                         const std::string& newName)
 {
-    // The last entry under the name: failed loads leave null entries that a later success follows.
-    Object* archetype = nullptr;
+    // A failed load keeps its null entry, which answers every later request until the cache is
+    // cleared: a name asked for every frame must not grow the cache and the log every frame.
+    const ArchetypeEntry* cached = nullptr;
     for (auto entry = archetypes.rbegin(); entry != archetypes.rend(); ++entry)
     {
         if (entry->name == archetypeName)
         {
-            archetype = entry->archetype;
+            cached = &*entry;
             break;
         }
     }
-    if (!archetype)
-        archetype = LoadArchetype(archetypeName);
+    Object* archetype = cached ? cached->archetype : LoadArchetype(archetypeName);
     if (!archetype || cacheOnly)
         return nullptr;
     return newName == "NULL" ? new Object(*archetype) : new Object(*archetype, newName);

@@ -1,5 +1,10 @@
 #include "gameplay/CraftingInteractable.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+
 #include <imgui.h>
 
 #include "engine/EngineCore.h"
@@ -19,9 +24,11 @@ ResourceInventorySystem* Inventory()
     return EngineCore::GetInstance().GetSystem<ResourceInventorySystem>();
 }
 
+// A part paid beyond the need (the inspector can set one) asks for nothing and hands nothing out.
 int32_t StillNeeded(const SubRecipe& subRecipe)
 {
-    return subRecipe.itemsNeeded - subRecipe.completed;
+    const int64_t left = int64_t{subRecipe.itemsNeeded} - subRecipe.completed;
+    return static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
 }
 }
 
@@ -80,14 +87,22 @@ void CraftingInteractable::Write(Stream& stream)
     onCraftEffects.Write(stream);
 }
 
-bool CraftingInteractable::IsMet(const SubRecipe& subRecipe)
+bool CraftingInteractable::IsMet() const
 {
-    const int32_t needed = StillNeeded(subRecipe);
-    if (needed == 0)
-        return true;
+    // Summed per item, so one item named twice cannot be paid twice from the same stock.
+    std::map<std::string, int64_t> needs;
+    for (const SubRecipe& subRecipe : subRecipes)
+        needs[ResourceInventorySystem::ToUpper(subRecipe.itemName)] += StillNeeded(subRecipe);
     ResourceInventorySystem* inventory = Inventory();
-    const int32_t held = inventory ? inventory->GetItemCount(subRecipe.itemName) : -1;
-    return held > 0 && held >= needed;
+    for (const auto& [itemName, needed] : needs)
+    {
+        if (needed == 0)
+            continue;
+        const int32_t held = inventory ? inventory->GetItemCount(itemName) : -1;
+        if (held <= 0 || held < needed)
+            return false;
+    }
+    return true;
 }
 
 void CraftingInteractable::Interact()
@@ -95,9 +110,8 @@ void CraftingInteractable::Interact()
     if (cooldownTimer > 0.0f)
         return;
     // Every ingredient is checked before any is paid, so a failed use never costs the player items.
-    for (const SubRecipe& subRecipe : subRecipes)
-        if (!IsMet(subRecipe))
-            return;
+    if (!IsMet())
+        return;
 
     ResourceInventorySystem* inventory = Inventory();
     if (inventory)

@@ -39,8 +39,9 @@ public:
     // Crafts when the cooldown is over and every ingredient is held; otherwise changes nothing.
     void Interact() override;
 
-    // Whether the inventory holds what the ingredient still asks for (items needed - completed).
-    static bool IsMet(const SubRecipe& subRecipe);
+    // Whether the inventory holds what the recipe still asks for (items needed - completed, never below
+    // 0), summed over the sub recipes that name the same item in any case.
+    bool IsMet() const;
 
     std::vector<SubRecipe> subRecipes;           // data order: ingredients are paid in it
     std::string key = "NULL";                    // the GenericEvent sent after each craft

@@ -1,5 +1,6 @@
 #include "gameplay/PlayerController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -253,8 +254,10 @@ void PlayerController::ApplyVelocity(float dt)
     Vec2 v = physics->velocity;
     v.x += d.x * (dt * acceleration);
     v.y += d.y * (dt * acceleration);
-    v.x -= v.x * (dt * friction);
-    v.y -= v.y * (dt * friction);
+    // A long frame must stop the player, never send it backwards.
+    const float loss = std::min(dt * friction, 1.0f);
+    v.x -= v.x * loss;
+    v.y -= v.y * loss;
     const float squared = v.x * v.x + v.y * v.y;
     if (squared > maxVelocity * maxVelocity)
     {

@@ -1,9 +1,12 @@
 #include "gameplay/SaveSystem.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include <imgui.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/ControllerInputSystem.h"
 #include "engine/EngineCore.h"
@@ -37,6 +40,22 @@ void ApplyMasterVolume(float volume)
     if (WwiseAudio* audio = Find<WwiseAudio>())
         audio->volume = volume;
     Platform::SetSoundParameter("MASTER_VOLUME", volume); // no sound engine: ignored
+}
+
+// A save that exists but cannot be read is moved aside before anything can write over it, so the
+// player's progress can still be rescued by hand. Only regular files: anything else is not a save.
+void SetAsideIfUnreadable(const Stream& save, const std::string& path)
+{
+    std::error_code error;
+    if (save.IsValid() || !std::filesystem::is_regular_file(path, error))
+        return;
+    const std::string aside = path + ".unreadable";
+    std::filesystem::rename(path, aside, error); // replaces an older file of that name
+    if (error)
+        Trace(3) << "[SaveSystem] Could not read \"" << path << "\" nor move it to \"" << aside << "\": "
+                 << error.message() << ".\n";
+    else
+        Trace(3) << "[SaveSystem] Could not read \"" << path << "\"; moved it to \"" << aside << "\".\n";
 }
 
 // Turning vibration off also stops a vibration that is running now.
@@ -150,8 +169,8 @@ void SaveSystem::SaveGame()
         }
     }
     document.Write("Events", std::vector<std::string>(occurredEvents.begin(), occurredEvents.end()));
-    // Either coordinate at exactly 0 counts as no position.
-    if (playerPosition.x != 0.0f && playerPosition.y != 0.0f)
+    // Only (0, 0) means no position, as the player reads it; a player on an axis keeps its place.
+    if (playerPosition.x != 0.0f || playerPosition.y != 0.0f)
         document.Write("Player Position", playerPosition);
     WriteSaveFile(gameSavePath, document);
 }
@@ -159,6 +178,7 @@ void SaveSystem::SaveGame()
 void SaveSystem::LoadGame()
 {
     Stream save(gameSavePath); // a missing or broken file is logged here and reads as empty
+    SetAsideIfUnreadable(save, gameSavePath);
     ZeroInventory();
 
     Stream list;
@@ -181,7 +201,28 @@ void SaveSystem::LoadGame()
         savePresent = true;
 
     occurredEvents.clear();
-    save.Read("Events", occurredEvents);
+    ReadEvents(save);
+}
+
+void SaveSystem::ReadEvents(Stream& save)
+{
+    Stream events;
+    if (!save.Read("Events", events) || !events.Json()->is_array())
+    {
+        save.Read("Events", occurredEvents); // absent, or logged as the wrong type
+        return;
+    }
+    // One stray entry must not cost the whole memory: it alone is skipped.
+    size_t index = 0;
+    for (Stream& entry : events)
+    {
+        if (entry.Json()->is_string())
+            occurredEvents.insert(entry.Json()->get<std::string>());
+        else
+            Trace(2) << "[SaveSystem] Skipped entry " << index << " of \"Events\" in \"" << gameSavePath
+                     << "\": not a text.\n";
+        ++index;
+    }
 }
 
 void SaveSystem::ClearSave()
@@ -219,6 +260,7 @@ void SaveSystem::SaveSettings()
 void SaveSystem::LoadSettings()
 {
     Stream settings(settingsSavePath);
+    SetAsideIfUnreadable(settings, settingsSavePath);
     for (const char* key : {"Master", "SFX", "Ambience"})
     {
         float volume = 0.0f;

@@ -10,7 +10,7 @@
 //
 // Files are replaced atomically (a new file renamed over the old), so a crash or a full disk while
 // saving keeps the previous save. A missing or broken file is logged by the stream and loads as empty;
-// it is only replaced when a complete new save is written.
+// a broken one is first moved aside to "<file>.unreadable", so the next save cannot destroy it.
 #pragma once
 
 #include <set>
@@ -64,5 +64,7 @@ private:
     // Logs and returns false when the file could not be replaced; the old file then stays.
     bool WriteSaveFile(const std::string& path, const Stream& document);
     void ZeroInventory();
+    // "Events" entry by entry: one of the wrong type is logged and skipped, the rest are kept.
+    void ReadEvents(Stream& save);
 };
 }

@@ -158,7 +158,7 @@ void GoalUI::Update(float dt)
             item = inventory->GetItem(ResourceInventorySystem::ToUpper(subGoal.itemName));
         Object* resource = Child(bar.object, "Resource");
         if (Sprite* icon = resource ? resource->GetComponent<Sprite>() : nullptr)
-            icon->spriteSource = LookUpAsset<SpriteSource>(item.spriteName);
+            icon->spriteSource = IconSheet(item.spriteName);
 
         const float target = TargetFill(item.count, subGoal.itemsNeeded);
         const float oldFill = bar.fill;
@@ -217,6 +217,16 @@ bool GoalUI::BuildBar()
         transform->isDirty = true;
     }
     return true;
+}
+
+const SpriteSource* GoalUI::IconSheet(const std::string& sheetName)
+{
+    if (failedIcons.count(sheetName))
+        return nullptr;
+    const SpriteSource* sheet = LookUpAsset<SpriteSource>(sheetName);
+    if (!sheet)
+        failedIcons.insert(sheetName);
+    return sheet;
 }
 
 void GoalUI::ShowFill(Object* bar, float fill) const

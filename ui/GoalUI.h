@@ -9,6 +9,8 @@
 // fewer sub goals hides the rest.
 #pragma once
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/BaseComponent.h"
@@ -54,10 +56,15 @@ public:
     Object* npcIndicator = nullptr; // not owned: the child "NPCIndicator"
     std::vector<Bar> bars;          // building order
     std::vector<Background> backgrounds; // entry k-1 for a goal of k sub goals (the last for more)
+    // Icon sheets that failed to load: not asked for again while the panel lives (until the scene
+    // changes), since the library would retry and log the failure every frame.
+    std::set<std::string> failedIcons;
 
 private:
     // False when the archetype cannot be made (logged by the factory) or the panel has no manager.
     bool BuildBar();
+    // The sheet of an item's icon, or null; a name that failed once stays null.
+    const SpriteSource* IconSheet(const std::string& sheetName);
     // The fill of a bar: grows from the left end of the full bar.
     void ShowFill(Object* bar, float fill) const;
 };

@@ -95,6 +95,10 @@ void EffectCombo::Read(Stream& stream)
     for (Stream& element : list)
     {
         Effect effect;
+        // Files written before kept the animation cue's flag and delay under these keys; the plain
+        // "Is Looping" and "Delay" below win when both are there.
+        element.Read("Animation Is Looping", effect.animation.isLooping);
+        element.Read("Animation Delay", effect.animation.delay);
         Stream cues;
         if (element.Read("Archetypes", cues))
             for (Stream& cue : cues)
@@ -179,9 +183,8 @@ void EffectCombo::Write(Stream& stream)
             element.Write("Animation", effect.animation.animation->name);
         else
             element.WriteNull("Animation");
-        // Written under other keys than Read takes them from: a written file read back loses both.
-        element.Write("Animation Is Looping", effect.animation.isLooping);
-        element.Write("Animation Delay", effect.animation.delay);
+        element.Write("Is Looping", effect.animation.isLooping);
+        element.Write("Delay", effect.animation.delay);
         for (const EventCue& event : effect.events)
         {
             Stream cue;

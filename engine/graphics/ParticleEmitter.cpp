@@ -179,7 +179,10 @@ void ParticleEmitter::SpawnParticles(const std::string& spriteName)
     const float drawn = Draw(perSpawn);
     // Towards zero, saturating: a huge or NaN bound must not become undefined behaviour.
     const int32_t count = SaturateToInt(drawn);
-    for (int32_t i = 0; i < count; ++i)
+    // No further than the free slots: a huge count in data would otherwise stall the frame for nothing.
+    const int64_t room = static_cast<int64_t>(maxCount) - aliveCount;
+    const int64_t spawns = std::min<int64_t>(count, room);
+    for (int64_t i = 0; i < spawns; ++i)
         SpawnParticle(spriteName);
 }
 
@@ -261,8 +264,17 @@ void ParticleEmitter::Update(float dt)
     if (running)
     {
         spawnTimer += dt * intensity;
-        while (spawnTimer >= spawnRate)
+        // Spawns due are taken one interval at a time, at most a pool's worth per update and none once
+        // the pool is full: more could not be stored, and an interval below the timer's resolution
+        // would otherwise never be used up. Time due to a full pool is dropped, keeping the phase.
+        for (uint32_t spawned = 0; spawnTimer >= spawnRate; ++spawned)
         {
+            if (spawned >= maxCount || static_cast<int64_t>(aliveCount) >= static_cast<int64_t>(maxCount))
+            {
+                const bool keepPhase = spawnRate > 0.0f && std::isfinite(spawnTimer);
+                spawnTimer = keepPhase ? std::fmod(spawnTimer, spawnRate) : 0.0f;
+                break;
+            }
             const float interval = spawnRate + Draw(0.0f, spawnRateOffset);
             SpawnParticles("empty");
             // An interval of 0 or less could never be caught up with: one spawn per update, then.

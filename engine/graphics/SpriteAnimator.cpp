@@ -1,5 +1,6 @@
 #include "engine/graphics/SpriteAnimator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -46,8 +47,10 @@ void SpriteAnimator::Update(float dt)
     if (frameTimer > 0.0f)
         return;
 
-    ++currentFrame;
-    if (static_cast<uint32_t>(currentFrame) > static_cast<uint32_t>(SaturateToInt(frameRange.y)))
+    // Saturating: a range at the integer limit in data must not overflow the frame.
+    const int64_t next = int64_t{currentFrame} + 1;
+    currentFrame = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
+    if (static_cast<uint32_t>(next) > static_cast<uint32_t>(SaturateToInt(frameRange.y)))
     {
         isFinished = true;
         if (!isLooping)

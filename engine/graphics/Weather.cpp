@@ -38,7 +38,8 @@ float Draw(float a, float b)
     return random ? random->RandomFloat(lo, hi) : lo;
 }
 
-// The GPU's handling of a NaN colour is undefined; a layer at intensity 0 gives -inf times a 0 channel.
+// The GPU's handling of a NaN colour or alpha is undefined; a layer at intensity 0 gives -inf (times a 0
+// channel: NaN), a negative intensity NaN.
 float Finite(float value)
 {
     return std::isfinite(value) ? value : 0.0f;
@@ -228,7 +229,7 @@ void Weather::Update(float dt)
     if (overlay)
     {
         overlay->color = Color{Finite(colour.r), Finite(colour.g), Finite(colour.b), Finite(colour.a)};
-        overlay->alpha = overlayAlpha;
+        overlay->alpha = Finite(overlayAlpha);
     }
 }
 

@@ -116,17 +116,40 @@ TEST_F(ObjectFactoryTest, ArchetypeIsReadOnceAndCopiedUntilCleared)
         DeleteTree(object);
 }
 
-TEST_F(ObjectFactoryTest, MissingArchetypeIsRetriedAtEveryRequest)
+TEST_F(ObjectFactoryTest, AMissingArchetypeKeepsOneNullEntryAndIsLoggedOnceUntilCleared)
 {
-    LogCapture log(TraceWarning);
-    EXPECT_EQ(factory->MakeObject("Ghost"), nullptr);
-    EXPECT_EQ(factory->MakeObject("Ghost"), nullptr);
-    std::string text = log.Text();
-    EXPECT_EQ(Count(text, "[ObjectFactorySystem] Failed to make object out of: \"Ghost\"\n"), 2u);
-    EXPECT_EQ(Count(text, "[Stream] Failed to open \"Data/Objects/Ghost.json\".\n"), 2u) << "probed twice";
-    EXPECT_EQ(CacheNames(*factory), (std::vector<std::string>{"Ghost(failed)", "Ghost(failed)"}));
+    struct Case
+    {
+        std::string archetype;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"Ghost", "[Stream] Failed to open \"Data/Objects/Ghost.json\".\n"},
+        {"Broken", "[Stream] Incorrect json format"},
+        {"../Outside", "[ObjectFactorySystem] Refused archetype name"},
+    };
+    Archetype("Broken", "{");
+    for (const Case& c : cases)
+    {
+        LogCapture log(TraceWarning);
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            EXPECT_EQ(factory->MakeObject(c.archetype), nullptr) << c.archetype;
+            EXPECT_EQ(factory->MakeObject(c.archetype, true), nullptr) << c.archetype;
+        }
+        const std::string text = log.Text();
+        EXPECT_EQ(Count(text, "[ObjectFactorySystem] Failed to make object out of: \"" + c.archetype + "\"\n"), 1u)
+            << text;
+        EXPECT_EQ(Count(text, c.logged), 1u) << text;
+    }
+    EXPECT_EQ(CacheNames(*factory), (std::vector<std::string>{"Ghost(failed)", "Broken(failed)", "../Outside(failed)"}));
 
+    // A file that appears later is read once the cache is cleared (the developers' reload).
     Archetype("Ghost", R"({"Object Name": "Boo"})");
+    Object* early = factory->MakeObject("Ghost");
+    EXPECT_EQ(early, nullptr) << "not looked for again before the cache is cleared";
+    DeleteTree(early);
+    factory->ClearArchetypes();
     Object* ghost = factory->MakeObject("Ghost");
     ASSERT_TRUE(ghost);
     EXPECT_EQ(ghost->name, "Boo");

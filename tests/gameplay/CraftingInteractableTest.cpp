@@ -119,6 +119,47 @@ TEST_F(CraftingInteractableTest, PaidPartsZeroCountsAndAnEmptyRecipe)
     EXPECT_EQ(Count("BERRY"), 4);
 }
 
+TEST_F(CraftingInteractableTest, AnItemNamedTwiceIsCheckedAgainstItsSumAndAnOverpaidPartHandsNothingOut)
+{
+    const char* twice = R"({"Key": "K", "Sub Recipes": [{"Item Name": "wood", "Items Needed": 3},
+        {"Item Name": "WOOD", "Items Needed": 3}, {"Item Name": "Stone", "Items Needed": 1}],
+        "Crafted Item Name": "HAMMER", "Crafted Item Amount": 1})";
+    const char* single = R"({"Key": "K", "Sub Recipes": [{"Item Name": "Wood", "Items Needed": 2},
+        {"Item Name": "Stone", "Items Needed": 1}], "Crafted Item Name": "HAMMER", "Crafted Item Amount": 1})";
+    struct Case
+    {
+        const char* what;
+        const char* recipe;
+        std::vector<int32_t> completed; // per sub recipe
+        int wood;
+        bool crafted;
+        int woodAfter;
+    };
+    const Case cases[] = {
+        {"enough for one naming, not the sum", twice, {0, 0, 0}, 3, false, 3},
+        {"one short of the sum", twice, {0, 0, 0}, 5, false, 5},
+        {"exactly the sum", twice, {0, 0, 0}, 6, true, 0},
+        {"the sum of what is still needed", twice, {2, 0, 0}, 4, true, 0},
+        {"a part paid beyond its need asks for nothing", single, {5, 0}, 1, true, 1},
+        {"and adds nothing to the other naming's sum", twice, {9, 0, 0}, 3, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        inventory->AddItem("WOOD", -Count("WOOD"));
+        inventory->AddItem("STONE", -Count("STONE"));
+        inventory->AddItem("HAMMER", -Count("HAMMER"));
+        CraftingInteractable* station = Station(c.recipe);
+        for (size_t i = 0; i < c.completed.size(); ++i)
+            station->subRecipes[i].completed = c.completed[i];
+        Hold(c.wood, 1);
+        station->Interact();
+        EXPECT_EQ(Count("WOOD"), c.woodAfter);
+        EXPECT_EQ(Count("HAMMER"), c.crafted ? 1 : 0);
+        EXPECT_EQ(Count("STONE"), c.crafted ? 0 : 1);
+    }
+}
+
 TEST_F(CraftingInteractableTest, TheStationRestsForItsCooldownAndComesBackOneUpdateAfterIt)
 {
     CraftingInteractable* station = Station(kHammer);

@@ -166,6 +166,8 @@ TEST_F(PlayerControllerTest, VelocityAcceleratesAlongTheInputLosesFrictionAndKee
         {"along an axis", 10, 0, 100, {0, 0}, {'D'}, 0.5f, {5, 0}},
         {"friction removes its share", 0, 0.5f, 100, {4, -2}, {}, 1.0f, {2, -1}},
         {"dt * friction of 1 stops", 10, 2, 100, {3, 3}, {'D'}, 0.5f, {0, 0}},
+        {"a frame past 1 / friction stops, never reverses", 0, 10, 100, {3, -2}, {}, 0.25f, {0, 0}},
+        {"walking at 4 frames a second stops, never reverses", 10, 10, 100, {0, 0}, {'D'}, 0.25f, {0, 0}},
         {"exactly the limit stays", 0, 0, 5, {3, 4}, {}, 0.1f, {3, 4}},
         {"past the limit is scaled back", 0, 0, 2.5f, {3, 4}, {}, 0.1f, {1.5f, 2}},
         {"the diagonal obeys the same limit", 100, 0, 4, {0, 0}, {'W', 'D'}, 1.0f, {4 * diagonal, 4 * diagonal}},

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -212,26 +213,29 @@ TEST_F(SaveSystemTest, LoadingAppliesEachInventoryElementAsItsRulesSay)
     EXPECT_FALSE(saves->savePresent); // no position in the file
 }
 
-TEST_F(SaveSystemTest, PositionIsWrittenOnlyWhenNeitherCoordinateIsZero)
+TEST_F(SaveSystemTest, PositionIsWrittenUnlessItIsExactlyTheOrigin)
 {
     struct Case
     {
         Vec2 position;
         bool written;
     };
-    const Case cases[] = {{{3, 4}, true}, {{-1, 0.5f}, true}, {{3, 0}, false}, {{0, 5}, false}, {{0, 0}, false}};
+    // A player standing on an axis keeps its place; only (0, 0) means "no position".
+    const Case cases[] = {{{3, 4}, true},  {{-1, 0.5f}, true}, {{3, 0}, true},
+                          {{0, -5}, true}, {{0, 0}, false},    {{-0.0f, 0}, false}};
     for (const Case& c : cases)
     {
         saves->playerPosition = c.position;
         saves->SaveGame();
-        EXPECT_EQ(GameSave().contains("Player Position"), c.written) << c.position.x << "," << c.position.y;
+        const json save = GameSave();
+        EXPECT_EQ(save.contains("Player Position"), c.written) << c.position.x << "," << c.position.y;
+        saves->savePresent = false;
+        saves->LoadGame();
+        EXPECT_EQ(saves->playerPosition.x, c.written ? c.position.x : 0.0f) << c.position.x << "," << c.position.y;
+        EXPECT_EQ(saves->playerPosition.y, c.written ? c.position.y : 0.0f) << c.position.x << "," << c.position.y;
+        // Loaded without a position, no save is present until the player is seen.
+        EXPECT_EQ(saves->savePresent, c.written) << c.position.x << "," << c.position.y;
     }
-    // Loaded without a position: (0, 0), and no save is present until the player is seen.
-    saves->playerPosition = Vec2{3, 0};
-    saves->SaveGame();
-    saves->LoadGame();
-    EXPECT_EQ(saves->playerPosition.x, 0.0f);
-    EXPECT_FALSE(saves->savePresent);
 }
 
 TEST_F(SaveSystemTest, BannedNamesAreNeverRecordedAndNamesAreCaseSensitive)
@@ -323,25 +327,32 @@ TEST_F(SaveSystemTest, ALoadedClearedSaveIsEmptyAndAnExitAfterAClearWritesZeroes
         "Events": []})"));
 }
 
-TEST_F(SaveSystemTest, BrokenOrMissingSavesAreLoggedLoadAsEmptyAndStayOnDiskUntilAGoodSave)
+TEST_F(SaveSystemTest, BrokenOrMissingSavesAreLoggedLoadAsEmptyAndAnUnreadableOneIsMovedAside)
 {
     struct Case
     {
         const char* label;
         const char* text; // null: no file
         const char* logged;
+        bool movedAside; // unreadable: kept beside the save, out of the next save's way
     };
     const Case cases[] = {
-        {"missing", nullptr, "[Stream] Failed to open \""},
-        {"cut short", "{\"Inventory\": [{\"Name\": \"WOOD\", \"Count\": 4}], \"Events\": [\"Al", "Incorrect json format"},
-        {"empty", "", "Incorrect json format"},
+        {"missing", nullptr, "[Stream] Failed to open \"", false},
+        {"cut short", "{\"Inventory\": [{\"Name\": \"WOOD\", \"Count\": 4}], \"Events\": [\"Al", "Incorrect json format",
+         true},
+        {"a stray comma", R"({"Inventory": [{"Name": "WOOD", "Count": 4},], "Events": ["Alpha"]})",
+         "Incorrect json format", true},
+        {"empty", "", "Incorrect json format", true},
         {"wrong types", R"({"Inventory": 3, "Events": "Alpha", "Player Position": "here"})",
-         "[Stream] Failed to read in variable \"Events\""},
-        {"not an object", "[1, 2, 3]", nullptr},
+         "[Stream] Failed to read in variable \"Events\"", false},
+        {"not an object", "[1, 2, 3]", nullptr, false},
     };
+    const std::string aside = saves->gameSavePath + ".unreadable";
     for (const Case& c : cases)
     {
         std::filesystem::remove(saves->gameSavePath);
+        // An older set-aside file is replaced by the newer unreadable save.
+        folder.Write("GameSave.json.unreadable", "older");
         if (c.text)
             folder.Write("GameSave.json", c.text);
         inventory->items[0].count = 5;
@@ -357,18 +368,71 @@ TEST_F(SaveSystemTest, BrokenOrMissingSavesAreLoggedLoadAsEmptyAndStayOnDiskUnti
         EXPECT_EQ(Counts(), (std::vector<int>{0, 0, 0})) << c.label;
         EXPECT_TRUE(saves->occurredEvents.empty()) << c.label;
         EXPECT_EQ(saves->playerPosition.x, 0.0f) << c.label;
-        // Loading never touches the file: a broken save stays for the player to rescue.
-        EXPECT_EQ(std::filesystem::exists(saves->gameSavePath), c.text != nullptr) << c.label;
-        if (c.text)
+        const std::string movedLine = "[SaveSystem] Could not read \"" + saves->gameSavePath + "\"; moved it to \"" +
+                                      aside + "\".\n";
+        EXPECT_EQ(log.Text().find(movedLine) != std::string::npos, c.movedAside) << c.label << ": " << log.Text();
+        if (c.movedAside)
         {
-            EXPECT_EQ(ReadFile(saves->gameSavePath), c.text) << c.label;
+            EXPECT_FALSE(std::filesystem::exists(saves->gameSavePath)) << c.label;
+            EXPECT_EQ(ReadFile(aside), c.text) << c.label;
+        }
+        else
+        {
+            // A readable file is left where it is, whatever it holds.
+            EXPECT_EQ(std::filesystem::exists(saves->gameSavePath), c.text != nullptr) << c.label;
+            if (c.text)
+            {
+                EXPECT_EQ(ReadFile(saves->gameSavePath), c.text) << c.label;
+            }
+            EXPECT_EQ(ReadFile(aside), "older") << c.label;
         }
     }
-    // The game goes on: the next save replaces the broken file with a whole one.
+    // The level-3 line is shown at the default threshold.
+    folder.Write("GameSave.json", "{,");
+    {
+        LogCapture log(TraceError);
+        saves->LoadGame();
+        EXPECT_NE(log.Text().find("moved it to \"" + aside + "\""), std::string::npos) << log.Text();
+    }
+    // The game goes on: the exit's save writes a whole new file and leaves the unreadable one alone.
     saves->Initialize();
     Send("Fresh");
     saves->SaveGame();
     EXPECT_EQ(GameSave()["Events"], json::parse(R"(["Fresh"])"));
+    EXPECT_EQ(ReadFile(aside), "{,");
+}
+
+TEST_F(SaveSystemTest, AnUnreadableSettingsSaveIsMovedAsideBeforeTheExitWritesANewOne)
+{
+    const std::string broken = R"({"Master": 40, "Fullscreen": false,})";
+    folder.Write("SettingsSave.json", broken);
+    {
+        LogCapture log(TraceError);
+        saves->Initialize();
+        EXPECT_NE(log.Text().find("[SaveSystem] Could not read \"" + saves->settingsSavePath + "\"; moved it to \"" +
+                                  saves->settingsSavePath + ".unreadable\".\n"),
+                  std::string::npos)
+            << log.Text();
+    }
+    saves->Exit();
+    EXPECT_EQ(ReadFile(saves->settingsSavePath + ".unreadable"), broken);
+    EXPECT_TRUE(json::parse(ReadFile(saves->settingsSavePath)).is_object());
+}
+
+TEST_F(SaveSystemTest, AnEventsEntryOfTheWrongTypeIsSkippedAndLoggedTheRestAreKept)
+{
+    folder.Write("GameSave.json", R"({"Events": ["Alpha", 7, null, ["Nested"], "Beta", {"x": 1}, "Gamma"]})");
+    LogCapture log(TraceWarning);
+    saves->LoadGame();
+    EXPECT_EQ(saves->occurredEvents, (std::set<std::string>{"Alpha", "Beta", "Gamma"}));
+    for (const char* index : {"entry 1 ", "entry 2 ", "entry 3 ", "entry 5 "})
+    {
+        EXPECT_NE(log.Text().find(std::string("[SaveSystem] Skipped ") + index + "of \"Events\""), std::string::npos)
+            << index << log.Text();
+    }
+    EXPECT_EQ(log.Text().find("entry 0 "), std::string::npos) << log.Text();
+    // A readable file with a bad entry is not moved aside.
+    EXPECT_TRUE(std::filesystem::exists(saves->gameSavePath));
 }
 
 TEST_F(SaveSystemTest, AFailedWriteKeepsThePreviousSaveWhole)

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/ControllerInputSystem.h"
 #include "engine/EngineCore.h"
@@ -187,7 +188,7 @@ TEST_F(EffectComboTest, VibrationSpeedsAreClampedAndDroppedWhilePaused)
     EXPECT_FLOAT_EQ(controller->vibrationTimer, 0.5f);
 }
 
-TEST_F(EffectComboTest, ReadAppendsAndWriteLosesTheAnimationFlagAndDelay)
+TEST_F(EffectComboTest, ReadAppendsAndWriteKeepsTheAnimationFlagAndDelay)
 {
     ReadCombo(holder->combo, R"([{"Is Looping": true, "Delay": 2, "Events": [{"Key": "A", "Delay": 1}]}])");
     ReadCombo(holder->combo, R"([{"Events": [{"Key": "B"}]}])");
@@ -196,16 +197,46 @@ TEST_F(EffectComboTest, ReadAppendsAndWriteLosesTheAnimationFlagAndDelay)
 
     Stream written;
     holder->combo.Write(written);
+    EXPECT_EQ(written.Json()->at("On Hit")[0]["Is Looping"], true);
+    EXPECT_EQ(written.Json()->at("On Hit")[0]["Delay"], 2.0);
+    EXPECT_FALSE(written.Json()->at("On Hit")[0].contains("Animation Is Looping"));
     std::string path = folder.path + "/written.json";
     ASSERT_TRUE(written.WriteToFile(path));
     Stream back(path);
     EffectCombo copy("On Hit", holder);
     copy.Read(back);
     ASSERT_EQ(copy.effects.size(), 2u);
-    EXPECT_FALSE(copy.effects[0].animation.isLooping);
-    EXPECT_EQ(copy.effects[0].animation.delay, 0.0f);
+    EXPECT_TRUE(copy.effects[0].animation.isLooping);
+    EXPECT_EQ(copy.effects[0].animation.delay, 2.0f);
+    EXPECT_FALSE(copy.effects[1].animation.isLooping);
+    EXPECT_EQ(copy.effects[1].animation.delay, 0.0f);
     EXPECT_EQ(copy.effects[0].events[0].key, "A");
     EXPECT_EQ(copy.effects[0].events[0].delay, 1.0f);
+}
+
+TEST_F(EffectComboTest, FilesWrittenBeforeStillGiveTheAnimationFlagAndDelay)
+{
+    struct Case
+    {
+        const char* what;
+        const char* json;
+        bool looping;
+        float delay;
+    };
+    const Case cases[] = {
+        {"the old keys", R"([{"Animation Is Looping": true, "Animation Delay": 1.5}])", true, 1.5f},
+        {"the keys read today win", R"([{"Animation Is Looping": true, "Animation Delay": 1.5,
+            "Is Looping": false, "Delay": 0.25}])", false, 0.25f},
+        {"one of each", R"([{"Animation Delay": 3, "Is Looping": true}])", true, 3.0f},
+    };
+    for (const Case& c : cases)
+    {
+        EffectCombo combo("On Hit", holder);
+        ReadCombo(combo, c.json);
+        ASSERT_EQ(combo.effects.size(), 1u) << c.what;
+        EXPECT_EQ(combo.effects[0].animation.isLooping, c.looping) << c.what;
+        EXPECT_EQ(combo.effects[0].animation.delay, c.delay) << c.what;
+    }
 }
 
 TEST_F(EffectComboTest, CopiesForANewOwnerKeepPlayingButChooseNothing)

@@ -2,10 +2,13 @@
 // integration, effects, data, placement and what it hands the back end.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -297,6 +300,72 @@ TEST_F(ParticleEmitterTest, TheClockCatchesUpInOneBurst)
         EXPECT_GE(emitter.aliveCount, c.low) << c.rate << " " << c.offset << " " << c.dt;
         EXPECT_LE(emitter.aliveCount, c.high) << c.rate << " " << c.offset << " " << c.dt;
     }
+}
+
+// Data that once made one update take seconds or hang: each case runs in a child process that an alarm
+// ends, so a regression fails in half a minute instead of hanging the run. The work itself is
+// microseconds.
+TEST_F(ParticleEmitterTest, SpawningIsBoundedByThePoolWhateverTheData)
+{
+    struct Case
+    {
+        const char* what;
+        float rate;
+        Vec2 perSpawn;
+        unsigned int pool;
+        float dt;
+        int alive;
+    };
+    const Case cases[] = {
+        {"an interval below the timer's resolution", 5e-8f, {1, 1}, 10, 0.016f, 10},
+        {"spawns that mostly hold nothing", 5e-8f, {0, 1}, 10, 1.0f, -1},
+        {"per spawn far beyond the pool", 0.5f, {2e9f, 2e9f}, 1, 1.0f, 1},
+        {"per spawn beyond the free slots", 0.5f, {2e9f, 2e9f}, 3, 0.5f, 3},
+        {"an endless update", 0.1f, {1, 1}, 4, INFINITY, -1},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EXIT(
+            {
+                alarm(30);
+                ParticleEmitter emitter;
+                emitter.spawnRate = c.rate;
+                emitter.perSpawn = c.perSpawn;
+                MakePlain(emitter, c.pool, 100);
+                emitter.running = true;
+                emitter.Update(c.dt);
+                emitter.Update(c.dt);
+                const bool counted = c.alive < 0 || emitter.aliveCount == c.alive;
+                std::_Exit(counted && std::isfinite(emitter.spawnTimer) ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << c.what;
+    }
+}
+
+TEST_F(ParticleEmitterTest, AnUpdateSpawnsAtMostAPoolsWorth)
+{
+    // 10,000 spawns due, room for 10: the draws stop with the pool's ten (19 draws a spawn), and the
+    // spawns that were due but had no room cost nothing.
+    ParticleEmitter emitter;
+    emitter.spawnRate = 1e-4f;
+    MakePlain(emitter, 10, 100);
+    emitter.running = true;
+    std::mt19937 twin = random->generator;
+    emitter.Update(1.0f);
+    EXPECT_EQ(emitter.aliveCount, 10);
+    twin.discard(10 * 19);
+    EXPECT_EQ(random->generator, twin);
+    EXPECT_LT(emitter.spawnTimer, emitter.spawnRate);
+    EXPECT_GE(emitter.spawnTimer, 0.0f);
+
+    // With room for every spawn due the burst is whole, as before.
+    ParticleEmitter roomy;
+    roomy.spawnRate = 0.25f;
+    MakePlain(roomy, 10, 100);
+    roomy.running = true;
+    roomy.Update(1.0f);
+    EXPECT_EQ(roomy.aliveCount, 4);
 }
 
 TEST_F(ParticleEmitterTest, ANonLoopingEmitterRunsForItsRunTime)

@@ -1,5 +1,6 @@
 // The sprite's placement, frame, culling, keys and warnings, and the animator's stepping, through the
 // back end's draw recorder (no GPU needed).
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -268,6 +269,44 @@ TEST_F(SpriteAnimatorTest, StepsThroughTheRangeCarryingTheOvershoot)
         EXPECT_EQ(animator->currentFrame, c.current);
         EXPECT_EQ(animator->isRunning, c.running);
         EXPECT_EQ(animator->isFinished, c.finished);
+    }
+}
+
+TEST_F(SpriteAnimatorTest, ARangeAtTheIntegerLimitSaturatesInsteadOfOverflowing)
+{
+    struct Case
+    {
+        const char* what;
+        Vec2 range;
+        bool looping;
+        int shown;   // the sprite's frame after the updates
+        int current; // the animator's
+        bool running, finished;
+    };
+    const int top = std::numeric_limits<int32_t>::max();
+    const Case cases[] = {
+        {"past the limit, not looping", {3e9f, 3e9f}, false, 0, top, false, true},
+        {"past the limit, looping", {3e9f, 3e9f}, true, top, top, true, true},
+        {"an endless range from the limit stays there", {3e9f, -1}, false, top, top, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        Sprite* sprite = new Sprite();
+        SpriteAnimator* animator = new SpriteAnimator();
+        animator->frameRange = c.range;
+        animator->frameDuration = 0.1f;
+        animator->isRunning = true;
+        animator->isLooping = c.looping;
+        Object* object = MakeObject("Overflow", Vec2{}, Vec2{1, 1}, sprite);
+        object->AddComponent(animator);
+        object->Initialize();
+        EXPECT_EQ(animator->currentFrame, top) << c.what;
+        for (int i = 0; i < 3; ++i)
+            object->Update(0.1f);
+        EXPECT_EQ(sprite->frameIndex, c.shown) << c.what;
+        EXPECT_EQ(animator->currentFrame, c.current) << c.what;
+        EXPECT_EQ(animator->isRunning, c.running) << c.what;
+        EXPECT_EQ(animator->isFinished, c.finished) << c.what;
     }
 }
 

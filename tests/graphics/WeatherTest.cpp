@@ -173,7 +173,8 @@ TEST_F(WeatherTest, LayersTintTheOverlayByTheLogOfTheirIntensity)
         {e / 2, 0.5f, 0.2f},                                   // tint scalar 2: g = ln e = 1
         {e * e / 2, 1.0f, 0.4f},                               // g = 2
         {0.5f, 0.0f, 0.0f},                                    // g = ln 1 = 0: nothing
-        {0.0f, -std::numeric_limits<float>::infinity(), 0.0f}, // ln 0: never seen, and never NaN
+        {0.0f, 0.0f, 0.0f},                                    // ln 0 = -inf: written as 0, never seen
+        {-1.0f, 0.0f, 0.0f},                                   // ln of a negative: NaN, written as 0
     };
     for (const Case& c : cases)
     {
@@ -191,6 +192,7 @@ TEST_F(WeatherTest, LayersTintTheOverlayByTheLogOfTheirIntensity)
         plain.tint = Color{1, 1, 1, 1};
         weather.nodes = {tinting, plain};
         weather.Update(0.0f);
+        EXPECT_TRUE(std::isfinite(sprite->alpha)) << c.intensity;
         EXPECT_FLOAT_EQ(sprite->alpha, c.alpha) << c.intensity;
         EXPECT_NEAR(sprite->color.r, c.red, 1e-5f) << c.intensity;
         EXPECT_TRUE(std::isfinite(sprite->color.g) && std::isfinite(sprite->color.a)) << c.intensity;

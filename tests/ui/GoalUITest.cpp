@@ -35,6 +35,14 @@ const char* const kBarArchetype = R"({
   ]
 })";
 
+size_t Count(const std::string& text, const std::string& piece)
+{
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+        ++count;
+    return count;
+}
+
 class GoalUITest : public R37::Testing::HudWorld
 {
 protected:
@@ -204,6 +212,33 @@ TEST_F(GoalUITest, AMissingBarArchetypeLeavesThePanelWithoutBarsAndTheGameGoingO
     EXPECT_FLOAT_EQ(panel->GetChild("Background")->GetComponent<Transform>()->translation.x, 0.0f)
         << "the update stops before the background";
     EXPECT_NE(log.Text().find("UI/Goal/BaseBar"), std::string::npos);
+}
+
+TEST_F(GoalUITest, WhatFailedToLoadIsAskedForOnceWhileThePanelLives)
+{
+    // No GPU here: every icon sheet fails. A second of frames asks for each once, not once a frame.
+    Testing::LogCapture log(TraceWarning);
+    GoalUI* ui = MakePanel();
+    SetGoal(giver, {{"WOOD", 2}, {"Stone", 1}});
+    Frames(60);
+    ASSERT_EQ(ui->bars.size(), 2u);
+    std::string text = log.Text();
+    for (const char* sheet : {"ItemWood.png", "ItemStone.png"})
+    {
+        EXPECT_EQ(Count(text, sheet), 1u) << sheet << "\n" << text;
+    }
+    EXPECT_EQ(ui->bars[0].object->GetChild("Resource")->GetComponent<Sprite>()->spriteSource, nullptr);
+
+    // A missing bar archetype: one failed entry in the factory and one report, however long it is asked.
+    std::filesystem::remove(folder.path + "/Data/Objects/UI/Goal/BaseBar.json");
+    factory->ClearArchetypes();
+    Testing::LogCapture missing(TraceWarning);
+    SetGoal(giver, {{"WOOD", 1}, {"Stone", 1}, {"Berry", 1}});
+    Frames(60);
+    EXPECT_EQ(ui->bars.size(), 2u);
+    EXPECT_EQ(Count(missing.Text(), "[ObjectFactorySystem] Failed to make object out of: \"UI/Goal/BaseBar\""), 1u)
+        << missing.Text();
+    EXPECT_EQ(factory->archetypes.size(), 1u);
 }
 
 TEST_F(GoalUITest, ACloneKeepsTheSettingsButNotTheBars)
