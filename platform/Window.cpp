@@ -129,7 +129,8 @@ bool NextMessage(Window* window, WindowMessage& message)
                 window->releasesDue.clear();
             }
         }
-        if (window && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && IsHeldOver(window, event.key.keysym.sym))
+        const bool isKey = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+        if (window && isKey && IsHeldOver(window, event.key.keysym.sym))
         {
             if (event.type == SDL_KEYDOWN)
                 continue; // the keyboard repeating a key held since before the focus came back

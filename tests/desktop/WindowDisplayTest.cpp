@@ -164,8 +164,9 @@ TEST_F(WindowDisplayTest, ASizeBeyondTheDisplayIsFittedToItAndSaidSo)
     SDL_GetWindowSize(platform->SdlWindow(), &width, &height);
     EXPECT_EQ(width, usable.w);
     EXPECT_EQ(height, 600);
-    EXPECT_THAT(log.Text(), testing::HasSubstr("[PlatformSystem] Window size 4294967295x600 does not fit the display; using " +
-                                               std::to_string(usable.w) + "x600.\n"));
+    const std::string line = "[PlatformSystem] Window size 4294967295x600 does not fit the display; using " +
+                             std::to_string(usable.w) + "x600.\n";
+    EXPECT_THAT(log.Text(), testing::HasSubstr(line));
     EXPECT_EQ(platform->settings.width, uint32_t(usable.w)) << "leaving full screen returns to the fitted size";
 }
 
