@@ -111,12 +111,11 @@ void OrvelScene::Update(float dt)
     if (!input)
         return;
 
-    if (input->IsKeyDown('F'))
+    // Only where the developer made the folder: without it nothing is written and nothing reported.
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::path(TestSceneContent::serializedScene).parent_path();
+    if (input->IsKeyDown('F') && std::filesystem::is_directory(folder, ignored))
     {
-        // The folder is made when missing, so the developer gets the file on a fresh checkout.
-        std::error_code ignored;
-        std::filesystem::create_directories(
-            std::filesystem::path(TestSceneContent::serializedScene).parent_path(), ignored);
         Stream document;
         Write(document);
         document.WriteToFile(TestSceneContent::serializedScene);

@@ -1,5 +1,7 @@
 #include "engine/BaseCollider.h"
 
+#include <imgui.h>
+
 #include "engine/Object.h"
 #include "engine/Physics.h"
 #include "engine/Stream.h"
@@ -16,6 +18,11 @@ BaseCollider::~BaseCollider() = default;
 void BaseCollider::Read(Stream& stream)
 {
     stream.Read("Is Trigger", isTrigger);
+}
+
+void BaseCollider::DrawImGui()
+{
+    ImGui::Checkbox("Is Trigger", &isTrigger);
 }
 
 void BaseCollider::Write(Stream& stream)

@@ -29,6 +29,7 @@ public:
 
     void Read(Stream& stream) override;  // "Is Trigger"
     void Write(Stream& stream) override; // "Is Trigger"
+    void DrawImGui() override;           // "Is Trigger"; the shapes add their own fields after it
     // Caches the object's first Transform and Physics and becomes the object's collider.
     void Initialize() override;
 

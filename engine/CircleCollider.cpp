@@ -60,7 +60,7 @@ void CircleCollider::Render()
 
 void CircleCollider::DrawImGui()
 {
-    ImGui::Checkbox("Is Trigger", &isTrigger);
+    BaseCollider::DrawImGui();
     ImGui::InputFloat("Radius", &radius, 0.0f, 0.0f, "%.3f");
 }
 }

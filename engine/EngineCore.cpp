@@ -29,7 +29,8 @@ EngineCore::~EngineCore() = default;
 
 void EngineCore::Read(Stream& stream)
 {
-    std::set<std::string> readingPath;
+    // The top-level file is "Data/EngineStartup.json": naming it in its own list is a cycle too.
+    std::set<std::string> readingPath{"EngineStartup"};
     ReadStartup(stream, readingPath);
 }
 

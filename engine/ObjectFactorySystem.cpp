@@ -79,6 +79,12 @@ void ObjectFactorySystem::Update(float)
 {
     if (preloadCursor < 0)
         return;
+    // The whole folder was preloaded at Initialize: walking it again would retry every failed name.
+    if (preloadInit)
+    {
+        preloadCursor = -2;
+        return;
+    }
     // The folder is listed again every frame: each entry, archetype or not, costs one frame.
     std::error_code error;
     std::filesystem::directory_iterator entry(kArchetypeFolder, error);

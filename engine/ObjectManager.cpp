@@ -214,6 +214,10 @@ void ObjectManager::DrawImGui()
 
 void ObjectManager::ShowObjectsWindow()
 {
+    if (objectsWindowFrame == ImGui::GetFrameCount() && objectsWindowContext == ImGui::GetCurrentContext())
+        return;
+    objectsWindowFrame = ImGui::GetFrameCount();
+    objectsWindowContext = ImGui::GetCurrentContext();
     ImGui::Begin("Objects Window");
     ImGui::Text("Number of Objects: %i", static_cast<int>(objects.size()));
     objectFilter.Draw("Object Filter (\"incl,-excl\")", 150);
@@ -228,9 +232,11 @@ void ObjectManager::ShowObjectsWindow()
         // Scoped by the object, so the unsuffixed labels of two open objects stay apart.
         ImGui::PushID(id.c_str());
         ImGui::Indent();
+        // Shows whether the object is active; its own flag changes only on a click, so looking at a
+        // child of a disabled parent leaves the child as it was.
         bool active = object->IsEnabled();
-        ImGui::Checkbox(("Enabled###" + id).c_str(), &active);
-        object->enabled = active;
+        if (ImGui::Checkbox(("Enabled###" + id).c_str(), &active))
+            object->enabled = active;
         bool destroy = false;
         if (ImGui::Checkbox(("Destroy##" + id).c_str(), &destroy) && destroy)
             object->Destroy();

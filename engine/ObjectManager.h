@@ -41,6 +41,10 @@ public:
     std::vector<Object*> pending; // added, not yet initialised, owned; in order of addition
     bool showObjectsWindow = false;
     ImGuiTextFilter objectFilter; // "incl,-excl" over object names
+    // The editor frame that last drew the objects window: its checkbox and the editor's entry may both
+    // ask for it in one frame, and a second Begin would draw every widget twice.
+    int objectsWindowFrame = -1;
+    const void* objectsWindowContext = nullptr;
 
 private:
     void InsertByDrawPriority(Object* object);

@@ -68,6 +68,14 @@ void PlatformSystem::Initialize()
         Trace(3) << "[PlatformSystem] Failed to create the window: " << error << "\n";
         std::abort(); // a game without its window cannot do anything useful
     }
+    if (uint32_t(description.width) != settings.width || uint32_t(description.height) != settings.height)
+    {
+        // Kept, so that leaving full screen returns to the size that fits.
+        Trace(2) << "[PlatformSystem] Window size " << settings.width << "x" << settings.height
+                 << " does not fit the display; using " << description.width << "x" << description.height << ".\n";
+        settings.width = uint32_t(description.width);
+        settings.height = uint32_t(description.height);
+    }
 
     if (settings.iconResource != 0)
     {
@@ -141,7 +149,7 @@ void PlatformSystem::SetFullscreen(bool fullscreen)
 
 void PlatformSystem::SetWindowSize(Vec2 size)
 {
-    SetWindowClientSize(windowHandle, ToPixels(size.x), ToPixels(size.y));
+    SetWindowOuterSize(windowHandle, ToPixels(size.x), ToPixels(size.y));
     ShowWindow(windowHandle, true);
 }
 
@@ -169,6 +177,10 @@ LResult PlatformSystem::WndProc(WindowHandle window, uint32_t message, WParam wP
     case Message::Move:
         engine.resetFrameTime = true; // the time spent moving is no game time
         return 0;
+    case Message::Size:
+        // No modal sizing loop here to report the drag: every size change zeroes the next frame's time.
+        engine.resetFrameTime = true;
+        return handled ? 0 : DefaultWindowProc(window, message, wParam, lParam);
     case Message::Sizing:
         platform->isResizing = true;
         engine.resetFrameTime = true;

@@ -54,7 +54,8 @@ public:
 
     // Nothing happens when already in that state. Windowed returns to the configured size at (0, 0).
     void SetFullscreen(bool fullscreen);
-    // Client size, truncated to whole pixels; the top-left corner stays.
+    // Outer size (frame included) where the window manager reports the frame, else client size;
+    // truncated to whole pixels and fitted to the display; the top-left corner stays.
     void SetWindowSize(Vec2 size);
 
     // Runs every hook, then the procedure's own rules; only the last hook's answer decides whether

@@ -173,7 +173,7 @@ void RectangleCollider::Render()
 
 void RectangleCollider::DrawImGui()
 {
-    ImGui::Checkbox("Is Trigger", &isTrigger);
+    BaseCollider::DrawImGui();
     // The labels' spelling is what the editor has always shown.
     ImGui::InputFloat2("Translation Offest", &translationOffset.x, "%.3f");
     ImGui::InputFloat2("Scale Offest", &scaleOffset.x, "%.3f");

@@ -22,7 +22,7 @@ void OnEventSwapSprite::Read(Stream& stream)
     stream.Read("Delay", delay);
     std::string spriteName;
     if (stream.Read("Sprite", spriteName))
-        sprite = LookUpAsset<SpriteSource>(spriteName);
+        sprite = spriteName == "NULL" ? nullptr : LookUpAsset<SpriteSource>(spriteName);
 }
 
 void OnEventSwapSprite::Write(Stream& stream)

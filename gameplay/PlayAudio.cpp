@@ -26,9 +26,15 @@ BaseComponent* PlayAudio::Clone() const
 
 void PlayAudio::Read(Stream& stream)
 {
-    // Looked up even without the key: the library then refuses the empty name and says so.
+    // Looked up even without the key: the library then refuses the empty name and says so. "NULL" is
+    // what Write stores for no audio, so it is not looked up.
     std::string soundName;
     stream.Read("Audio", soundName);
+    if (soundName == "NULL")
+    {
+        audio = nullptr;
+        return;
+    }
     auto* library = EngineCore::GetInstance().GetSystem<AssetLibrarySystem<AudioAsset>>();
     AudioAsset* found = library ? library->GetAsset(soundName) : nullptr;
     audio = soundName.empty() ? nullptr : found;

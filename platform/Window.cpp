@@ -2,8 +2,11 @@
 
 #include "platform/GpuDevice.h"
 
+#include <algorithm>
+
 #include <stb_image.h>
 
+#include "platform/HeldKeys.h"
 #include "platform/MessageTranslator.h"
 
 namespace R37::Platform
@@ -28,13 +31,15 @@ bool InitVideoWithRetries()
 bool quitPosted = false;
 }
 
-Window* CreateGameWindow(const WindowDescription& description, std::string& error)
+Window* CreateGameWindow(WindowDescription& description, std::string& error)
 {
     if (!InitVideoWithRetries())
     {
         error = SDL_GetError();
         return nullptr;
     }
+    // A window larger than the display takes seconds a frame to draw and cannot be seen whole anyway.
+    FitToUsableDisplay(nullptr, description.width, description.height);
     // The context attributes choose the X11 visual, so they must be set before the window exists.
     SetGpuWindowAttributes();
     // A game in the background stays where it is; leaving it is the player's choice, not ours.
@@ -67,8 +72,39 @@ void DestroyGameWindow(Window* window)
     delete window;
 }
 
+namespace
+{
+bool IsHeldOver(const Window* window, SDL_Keycode key)
+{
+    return std::find(window->heldOver.begin(), window->heldOver.end(), key) != window->heldOver.end();
+}
+
+// A key-up for a key held since before the focus came back; made here, so it carries no SDL event.
+bool NextDueRelease(Window* window, WindowMessage& message)
+{
+    while (!window->releasesDue.empty())
+    {
+        SDL_Event release{};
+        release.type = SDL_KEYUP;
+        release.key.type = SDL_KEYUP;
+        release.key.state = SDL_RELEASED;
+        release.key.keysym.sym = window->releasesDue.back();
+        release.key.keysym.scancode = SDL_GetScancodeFromKey(release.key.keysym.sym);
+        window->releasesDue.pop_back();
+        if (TranslateEvent(release, message))
+        {
+            window->currentEvent = nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+}
+
 bool NextMessage(Window* window, WindowMessage& message)
 {
+    if (window && NextDueRelease(window, message))
+        return true;
     SDL_Event event;
     while (SDL_PollEvent(&event))
     {
@@ -81,9 +117,24 @@ bool NextMessage(Window* window, WindowMessage& message)
         if (window && event.type == SDL_WINDOWEVENT)
         {
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            {
                 window->hasInputFocus = true;
+                window->heldOver = KeysHeldNow(window->sdlWindow);
+                window->releasesDue = window->heldOver;
+            }
             else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            {
                 window->hasInputFocus = false;
+                window->heldOver.clear();
+                window->releasesDue.clear();
+            }
+        }
+        const bool isKey = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+        if (window && isKey && IsHeldOver(window, event.key.keysym.sym))
+        {
+            if (event.type == SDL_KEYDOWN)
+                continue; // the keyboard repeating a key held since before the focus came back
+            window->heldOver.erase(std::find(window->heldOver.begin(), window->heldOver.end(), event.key.keysym.sym));
         }
         if (!TranslateEvent(event, message))
             continue;
@@ -156,6 +207,33 @@ void SetWindowClientSize(Window* window, int width, int height)
     if (SDL_GetWindowFlags(window->sdlWindow) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
         SDL_RestoreWindow(window->sdlWindow);
     SDL_SetWindowSize(window->sdlWindow, width, height);
+}
+
+void SetWindowOuterSize(Window* window, int width, int height)
+{
+    if (!window || !window->sdlWindow)
+        return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window->sdlWindow, &top, &left, &bottom, &right) == 0)
+    {
+        width -= left + right;
+        height -= top + bottom;
+    }
+    FitToUsableDisplay(window, width, height);
+    SetWindowClientSize(window, width < 1 ? 1 : width, height < 1 ? 1 : height);
+}
+
+bool FitToUsableDisplay(const Window* window, int& width, int& height)
+{
+    int display = 0;
+    if (window && window->sdlWindow)
+        display = SDL_GetWindowDisplayIndex(window->sdlWindow);
+    SDL_Rect usable{};
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w < 1 || usable.h < 1)
+        return false;
+    width = width > usable.w ? usable.w : width;
+    height = height > usable.h ? usable.h : height;
+    return true;
 }
 
 void GetWindowClientRect(const Window* window, int& x, int& y, int& width, int& height)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -21,6 +22,10 @@ struct Window
     // The SDL event behind the message being dispatched; null for messages made up by the procedure.
     const SDL_Event* currentEvent = nullptr;
     SDL_Event event{};               // storage behind currentEvent
+    // Keys held on the keyboard when the focus came back: their presses are the keyboard's repeat, not
+    // new presses, until they are released. Each first reads as released.
+    std::vector<SDL_Keycode> heldOver;
+    std::vector<SDL_Keycode> releasesDue;
 };
 
 struct WindowDescription
@@ -33,13 +38,15 @@ struct WindowDescription
 
 // Starts SDL's video (counted: each success needs one DestroyGameWindow) and creates the window with
 // an OpenGL 3.3 core, double-buffered RGBA8 context requested. Null, with SDL's reason, on failure.
-Window* CreateGameWindow(const WindowDescription& description, std::string& error);
+// The size is first fitted to the usable area of the primary display; description holds the size used.
+Window* CreateGameWindow(WindowDescription& description, std::string& error);
 // Null is allowed. The GPU context made on the window must be gone before.
 void DestroyGameWindow(Window* window);
 
 // The next window message of the thread's queue; false when the queue is empty. SDL_QUIT and a posted
 // quit give Message::Quit, which is for the pump itself, not for the window procedure. Works without a
-// window (events of SDL's event queue only).
+// window (events of SDL's event queue only). Keys held when the focus returns read as up until pressed
+// again: a key-up message for each follows the focus message, and their repeats are dropped.
 bool NextMessage(Window* window, WindowMessage& message);
 // Ends the dispatch of the message NextMessage gave: currentEvent goes back to null.
 void EndDispatch(Window* window);
@@ -54,6 +61,12 @@ void SetWindowFullscreen(Window* window, bool fullscreen);
 // Client origin on the screen and client size, in pixels.
 void PlaceWindow(Window* window, int x, int y, int width, int height);
 void SetWindowClientSize(Window* window, int width, int height);
+// The window with its frame is this size where the window manager reports the frame's extents; with no
+// frame reported (no window manager) the client area is. Fitted to the display's usable area.
+void SetWindowOuterSize(Window* window, int width, int height);
+// Shrinks a size to the usable area (work area) of the display holding the window, or of the primary
+// display without one. Needs SDL's video started; false, leaving the size, when the area is unknown.
+bool FitToUsableDisplay(const Window* window, int& width, int& height);
 void GetWindowClientRect(const Window* window, int& x, int& y, int& width, int& height);
 
 // The cursor position relative to the window's client origin, wherever the cursor is; false without

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/EngineCore.h"
+
 int main(int argc, char** argv)
 {
     // SDL loads Mesa's driver and the X11 extension libraries itself and unloads them when a test closes
@@ -23,6 +25,8 @@ int main(int argc, char** argv)
     std::string pattern = (std::filesystem::temp_directory_path() / "r37-test-XXXXXX").string();
     if (char* folder = mkdtemp(pattern.data()))
         setenv("XDG_DATA_HOME", folder, 1);
+    // The engine is the first engine object, as in the game, so it holds the first identifier.
+    R37::EngineCore::GetInstance();
     testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
     std::error_code ignored;

@@ -4,11 +4,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libepoxy-dev libgl1-mesa-dri
+  libsdl2-dev libepoxy-dev libgl1-mesa-dri libx11-dev
   nlohmann-json3-dev libstb-dev libimgui-dev
   fonts-dejavu-core
   googletest libgtest-dev libgmock-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool openbox
 )
 
 missing=()

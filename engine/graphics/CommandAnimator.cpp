@@ -52,7 +52,8 @@ void CommandAnimator::Read(Stream& stream)
     if (stream.Read("Animation", animationName))
     {
         auto* library = EngineCore::GetInstance().GetSystem<AssetLibrarySystem<const CommandAnimationAsset>>();
-        animation = library ? library->GetAsset(animationName) : nullptr;
+        // "NULL" is what Write stores for no animation: it is not a file to look for.
+        animation = library && animationName != "NULL" ? library->GetAsset(animationName) : nullptr;
     }
     stream.Read("Is Looping", isLooping);
     stream.Read("Is Running", isRunning);

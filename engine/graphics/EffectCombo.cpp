@@ -114,7 +114,8 @@ void EffectCombo::Read(Stream& stream)
             {
                 SoundCue sound;
                 std::string soundName;
-                if (cue.Read("Sound Name", soundName) && sounds)
+                // "NULL" is what Write stores for no sound: nothing to look up.
+                if (cue.Read("Sound Name", soundName) && soundName != "NULL" && sounds)
                     sound.sound = sounds->GetAsset(soundName);
                 cue.Read("Delay", sound.delay);
                 effect.sounds.push_back(sound);
@@ -130,7 +131,7 @@ void EffectCombo::Read(Stream& stream)
                 effect.vibrations.push_back(vibration);
             }
         std::string animationName;
-        if (element.Read("Animation", animationName) && !animationName.empty() && animations)
+        if (element.Read("Animation", animationName) && !animationName.empty() && animationName != "NULL" && animations)
             effect.animation.animation = animations->GetAsset(animationName);
         element.Read("Is Looping", effect.animation.isLooping);
         element.Read("Delay", effect.animation.delay);

@@ -151,6 +151,25 @@ TEST_F(WindowDisplayTest, IconComesFromTheGamesAssetsAndAMissingOneIsLogged)
     EXPECT_THAT(log.Text(), testing::HasSubstr("[PlatformSystem] Failed to load window icon \"Assets/Icons/99.png\".\n"));
 }
 
+TEST_F(WindowDisplayTest, ASizeBeyondTheDisplayIsFittedToItAndSaidSo)
+{
+    // "Window Width": -1 reads as the largest unsigned number.
+    platform->settings.width = 0xFFFFFFFFu;
+    platform->settings.height = 600;
+    Testing::LogCapture log(TraceWarning);
+    Start();
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(platform->SdlWindow(), &width, &height);
+    EXPECT_EQ(width, usable.w);
+    EXPECT_EQ(height, 600);
+    const std::string line = "[PlatformSystem] Window size 4294967295x600 does not fit the display; using " +
+                             std::to_string(usable.w) + "x600.\n";
+    EXPECT_THAT(log.Text(), testing::HasSubstr(line));
+    EXPECT_EQ(platform->settings.width, uint32_t(usable.w)) << "leaving full screen returns to the fitted size";
+}
+
 TEST_F(WindowDisplayTest, HiddenWindowRunsWithoutFocusAndReadsNoKeys)
 {
     platform->settings.showCommand = 0;

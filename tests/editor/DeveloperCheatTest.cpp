@@ -169,8 +169,10 @@ TEST_F(DeveloperCheats, ForceErrorWalksThreeErrorPaths)
     const std::string text = log.Text();
     EXPECT_THAT(text, testing::HasSubstr("Failed to load font at path \"garbageFile\""));
     EXPECT_THAT(text, testing::HasSubstr("Failed to load texture at path \"garbageFile\""));
-    EXPECT_THAT(text, testing::HasSubstr("garbageFile"));
-    EXPECT_EQ(factory->archetypes.size(), 1u) << "the missing archetype was asked for";
+    EXPECT_THAT(text, testing::HasSubstr("[ObjectFactorySystem] Failed to make object out of: \"garbageFile\""));
+    ASSERT_EQ(factory->archetypes.size(), 1u) << "the missing archetype was asked for";
+    EXPECT_EQ(factory->archetypes[0].name, "garbageFile");
+    EXPECT_EQ(factory->archetypes[0].archetype, nullptr);
 }
 
 TEST_F(DeveloperCheats, ShiftLoadsTheTestScenesAndRestarts)

@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "engine/Object.h"
 #include "tests/editor/EditorWorld.h"
 
 using namespace R37;
@@ -94,4 +95,57 @@ TEST_F(EditorFrames, ObjectWindowWithoutASceneIsSkipped)
     EditorFrame();
     EXPECT_FALSE(Drawn("Objects Window"));
 }
+}
+
+TEST_F(EditorFrames, ObjectsWindowShowsOnceAndLookingChangesNothing)
+{
+    ObjectManager& manager = Current()->manager;
+    Object* parent = new Object("Parent");
+    parent->enabled = false;
+    Object* child = new Object("Child");
+    child->parent = parent;
+    parent->children.push_back(child);
+    manager.AddObject(parent);
+    manager.Update(0.0f);
+
+    // The editor's entry and the manager's own checkbox both ask for the window in the same frame.
+    editor->showMainWindow = true;
+    editor->windows[0].open = true;
+    manager.showObjectsWindow = true;
+    editor->AddWindow([&manager] { manager.DrawImGui(); }, "Manager Inspector").open = true;
+    EditorFrame();
+    ImGui::SetCurrentContext(editor->context);
+    ImGuiWindow* window = ImGui::FindWindowByName("Objects Window");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->BeginCount, 1) << "shown once a frame";
+    const float closedHeight = window->ContentSize.y;
+
+    // The child's header opened, as a click on it would: its checkbox shows it inactive, unticked.
+    window->StateStorage.SetInt(window->GetID(("Child##" + std::to_string(child->id)).c_str()), 1);
+    for (int i = 0; i < 3; ++i)
+        EditorFrame();
+    EXPECT_GT(window->ContentSize.y, closedHeight) << "the child's inspector is drawn";
+    EXPECT_TRUE(child->enabled) << "looking at a child of a disabled parent leaves its own flag";
+    EXPECT_FALSE(child->IsEnabled());
+}
+
+TEST(ImGuiSystemLog, StartAndExitAreLoggedAsInformation)
+{
+    EngineCore& engine = EngineCore::GetInstance();
+    ImGuiSystem* editor = engine.AddSystem<ImGuiSystem>();
+    std::string started;
+    {
+        Testing::LogCapture log(TraceInformation);
+        editor->Initialize();
+        started = log.Text();
+    }
+    std::string exited;
+    {
+        Testing::LogCapture log(TraceWarning);
+        editor->Exit();
+        exited = log.Text();
+    }
+    EXPECT_EQ(started, "[ImGuiSystem] Initalized sucessfully.\n");
+    EXPECT_EQ(exited, "") << "information only: hidden at the warning threshold";
+    Testing::ResetEngine();
 }

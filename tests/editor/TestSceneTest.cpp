@@ -2,6 +2,7 @@
 // and what they leave behind.
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "engine/BaseCollider.h"
 #include "engine/Object.h"
 #include "engine/Physics.h"
+#include "engine/Stream.h"
 #include "engine/Transform.h"
 #include "engine/graphics/ParticleEmitter.h"
 #include "engine/graphics/Sprite.h"
@@ -104,12 +106,20 @@ TEST_F(TestScenes, OrvelPrintsItsListenersAndRandomSamplesAtEveryStart)
     EXPECT_EQ(again.substr(0, std::string(orvelEvents).size()), orvelEvents);
 }
 
-TEST_F(TestScenes, OrvelWritesItsObjectsOnFAndMakesTheFolder)
+TEST_F(TestScenes, OrvelWritesItsObjectsOnFOnlyIntoAFolderThatExists)
 {
     Enter('1');
     Add("Written");
     Frame({});
     ASSERT_FALSE(std::filesystem::exists("SerializedObjects"));
+    {
+        Testing::LogCapture log(TraceInformation);
+        Frame({'F'});
+        EXPECT_EQ(log.Text(), "") << "nothing reported";
+    }
+    EXPECT_FALSE(std::filesystem::exists("SerializedObjects")) << "nothing made, nothing written";
+
+    std::filesystem::create_directory("SerializedObjects");
     Frame({'F'});
     const auto written = nlohmann::json::parse(Testing::ReadFile("SerializedObjects/scene.json"));
     ASSERT_TRUE(written["Objects"].is_array());
@@ -203,6 +213,27 @@ TEST_F(TestScenes, PaskSpinsByNameUpdatesTwiceAndHandsOutItems)
     EXPECT_EQ(clear.r, 0.0f);
     EXPECT_EQ(clear.g, 0.5f) << "green stays";
     EXPECT_EQ(clear.b, 0.0f);
+}
+
+TEST_F(TestScenes, PasksGiftsAreItemsTheShippedGameKnows)
+{
+    // The inventory as the shipped start-up file declares it.
+    std::ifstream file(std::string(R37_SOURCE_DIR) + "/game/Data/EngineStartup.json");
+    const auto startup = nlohmann::json::parse(file);
+    for (const auto& block : startup["Systems"])
+        if (block["System Name"] == "ResourceInventorySystem")
+        {
+            Stream stream(folder.Write("inventory.json", block.dump()));
+            inventory->items.clear();
+            inventory->Read(stream);
+        }
+    Enter('2');
+    Frame({'J', 'K', 'L'});
+    for (const char* item : {"MUSHROOM", "WOOD", "STONE"})
+    {
+        EXPECT_GE(inventory->GetItemCount(item), 1) << item;
+        EXPECT_LE(inventory->GetItemCount(item), 6) << item;
+    }
 }
 
 TEST_F(TestScenes, HobrinBuildsItsBlockLaunchesThePlayerAndFlipsTheTrigger)

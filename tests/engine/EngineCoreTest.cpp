@@ -24,6 +24,7 @@ public:
     ~ProbeSystem() override { calls.push_back("~" + name); }
     void Read(Stream& stream) override
     {
+        ++reads;
         stream.Read("Value", value);
         stream.Read("Names", names);
     }
@@ -33,6 +34,7 @@ public:
     void Exit() override { calls.push_back("Exit " + name); }
 
     int value = 0;
+    int reads = 0;
     std::vector<std::string> names;
 };
 
@@ -216,6 +218,8 @@ TEST(EngineBaseClassTest, IdentifiersAndCopies)
 TEST(EngineCoreConstruction, EngineTakesTheFirstIdAndBuildsItsFolder)
 {
     EngineCore& engine = EngineCore::GetInstance();
+    // The test entry makes the engine first, as the game's entry does.
+    EXPECT_EQ(engine.id, 0u);
     EXPECT_EQ(engine.name, "EngineCore");
     EXPECT_EQ(engine.title, "Mirrel-TheHillGleaner");
     const char* root = std::getenv("XDG_DATA_HOME");
@@ -287,6 +291,16 @@ TEST_F(StartupTest, BrokenFurtherFileEndsItsListAndACycleIsRefused)
     EXPECT_NE(text.find("[Stream] Incorrect json format, failed to open \"Data/Broken.json\".\n"),
               std::string::npos);
     EXPECT_NE(text.find("Failed to open file: \"Broken\""), std::string::npos);
+}
+
+TEST_F(StartupTest, TheMainFileNamingItselfIsReadOnce)
+{
+    LogCapture log;
+    Read(R"({"Systems": [{"System Name": "FirstProbe", "Names": ["main"]}],
+             "Other Startups": ["EngineStartup"]})");
+    EXPECT_EQ(first->reads, 1);
+    EXPECT_NE(log.Text().find("[EngineCore] Startup file \"EngineStartup\" is already being read; skipped.\n"),
+              std::string::npos);
 }
 
 TEST_F(StartupTest, OddShapesKeepDefaults)

@@ -334,14 +334,34 @@ TEST_F(ObjectFactoryTest, PreloadingEmptyOrMissingFolderEnds)
     EXPECT_EQ(factory->preloadCursor, -2) << "an empty folder finishes on the first frame";
 
     std::filesystem::remove_all("Data");
+    for (bool atStart : {true, false})
+    {
+        LogCapture log(TraceWarning);
+        ObjectFactorySystem missing;
+        missing.preloadInit = atStart;
+        missing.preloadCursor = atStart ? -1 : 0;
+        missing.Initialize();
+        missing.Update(0.0f);
+        EXPECT_EQ(missing.preloadCursor, atStart ? -1 : -2);
+        EXPECT_EQ(Count(log.Text(), "[ObjectFactorySystem] Failed to list \"Data/Objects/\""), 1u) << atStart;
+    }
+}
+
+TEST_F(ObjectFactoryTest, WithBothPreloadKeysTheFolderIsWalkedOnceAtStart)
+{
+    Archetype("Good", "{}");
+    folder.Write("Data/Objects/Broken.json", "{ not json");
+    ObjectFactorySystem both;
+    TempFolder startup;
+    Stream block(startup.Write("block.json", R"({"PreloadInit": true, "PreloadUpdate": true})"));
+    both.Read(block);
     LogCapture log(TraceWarning);
-    ObjectFactorySystem missing;
-    missing.preloadInit = true;
-    missing.preloadCursor = 0;
-    missing.Initialize();
-    missing.Update(0.0f);
-    EXPECT_EQ(missing.preloadCursor, -2);
-    EXPECT_EQ(Count(log.Text(), "[ObjectFactorySystem] Failed to list \"Data/Objects/\""), 2u);
+    both.Initialize();
+    for (int frame = 0; frame < 4; ++frame)
+        both.Update(0.0f);
+    EXPECT_EQ(both.preloadCursor, -2) << "nothing left for the frames to do";
+    EXPECT_EQ(Count(log.Text(), "Failed to make object out of: \"Broken\""), 1u);
+    EXPECT_EQ(Count(log.Text(), "Broken.json"), 1u) << "the broken file is opened once";
 }
 
 TEST_F(ObjectFactoryTest, WrongTypesAreLoggedAndSkipped)

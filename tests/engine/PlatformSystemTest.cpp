@@ -154,6 +154,15 @@ TEST_F(PlatformSystemTest, MovingResetsFrameTimeAndSizingFlagsLastUntilTheLoopEn
     EXPECT_FALSE(platform->isResizing);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_TRUE(seen[2].resizingFlag) << "hooks see the end of the loop with the flag still set";
+
+    // This window system has no sizing loop: every size change zeroes the next frame's time.
+    for (WParam kind : {SizeRestored, SizeMaximized, SizeMinimized})
+    {
+        engine.resetFrameTime = false;
+        PlatformSystem::WndProc(nullptr, Message::Size, kind, MakeLParam(640, 480));
+        EXPECT_TRUE(engine.resetFrameTime) << kind;
+    }
+    EXPECT_EQ(seen.size(), 6u) << "the hooks still see every size message";
 }
 
 TEST_F(PlatformSystemTest, WithoutThePlatformSystemTheProcedureDoesNothing)

@@ -1,6 +1,7 @@
 // The wall grid: which points are inside, when a moving box touches it, and how the box is stopped, on a
 // 5 x 5 grid at the origin with unit cells (cell (c, r) centred at (c, -r)).
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/RectangleCollider.h"
 #include "engine/TilemapCollider.h"
 #include "engine/Transform.h"
+#include "tests/support/ImGuiCapture.h"
 
 using namespace R37;
 
@@ -235,4 +237,12 @@ TEST(TilemapColliderTest, AMoverInASceneStopsAtTheWallAndSlidesAlongIt)
     EXPECT_NEAR(transform.translation.x + 0.5f, 3.5f, 0.04f);
     EXPECT_NEAR(transform.translation.y - 0.5f, -2.5f, 0.04f);
     manager.Exit();
+}
+
+TEST(TilemapColliderTest, TheInspectorIsTheBaseCollidersTriggerBox)
+{
+    TilemapCollider walls;
+    walls.isTrigger = true;
+    std::string text = Testing::CaptureImGuiText([&walls] { walls.DrawImGui(); });
+    EXPECT_NE(text.find("Is Trigger"), std::string::npos) << text;
 }

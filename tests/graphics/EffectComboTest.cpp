@@ -18,6 +18,9 @@
 #include "engine/graphics/CommandAnimationAsset.h"
 #include "engine/graphics/CommandAnimator.h"
 #include "engine/graphics/EffectCombo.h"
+#include "engine/audio/AudioAsset.h"
+#include "engine/audio/AudioEmitter.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualPad.h"
 #include "tests/support/WindowTesting.h"
@@ -188,6 +191,46 @@ TEST_F(EffectComboTest, VibrationSpeedsAreClampedAndDroppedWhilePaused)
     EXPECT_FLOAT_EQ(controller->vibrationTimer, 0.5f);
 }
 
+TEST_F(EffectComboTest, VibrationNeedsAPadAndTheSettingOn)
+{
+    struct Case
+    {
+        bool plugged;
+        bool enabled;
+        bool sent;
+    } cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
+    Testing::VirtualPad pad;
+    ControllerInputSystem* controller = engine.AddSystem<ControllerInputSystem>();
+    {
+        Testing::LogCapture quiet(TraceError); // the missing pad is reported
+        controller->Initialize();
+        controller->Update(0.0f);
+    }
+    GenericEvent unpause("Unpause");
+    engine.GetSystem<EventSystem>()->Send(&unpause);
+    for (const Case& c : cases)
+    {
+        if (c.plugged)
+        {
+            ASSERT_TRUE(pad.Plug()) << SDL_GetError();
+            Testing::LogCapture quiet(TraceError);
+            controller->Update(0.0f);
+        }
+        ASSERT_EQ(controller->isConnected, c.plugged);
+        pad.rumbleCalls = 0;
+        controller->vibrationEnabled = c.enabled;
+        controller->vibrationTimer = 0.0f;
+        EffectCombo combo("On Hit", holder);
+        ReadCombo(combo, R"([{"Vibrations": [{"Left Motor Speed": 0.5, "Right Motor Speed": 0.5, "Duration": 2}]}])");
+        combo.Play();
+        combo.Update(0.0f);
+        EXPECT_EQ(pad.rumbleCalls > 0, c.sent) << c.plugged << c.enabled;
+        EXPECT_EQ(controller->vibrationTimer, c.sent ? 2.0f : 0.0f) << c.plugged << c.enabled;
+        controller->vibrationTimer = 0.0f;
+        controller->SetMotorSpeeds(0, 0);
+    }
+}
+
 TEST_F(EffectComboTest, ReadAppendsAndWriteKeepsTheAnimationFlagAndDelay)
 {
     ReadCombo(holder->combo, R"([{"Is Looping": true, "Delay": 2, "Events": [{"Key": "A", "Delay": 1}]}])");
@@ -279,4 +322,44 @@ TEST_F(EffectComboTest, AnAnimationCommandPlaysItsComboThroughTheAnimator)
     animator->Update(0.0f);
     EXPECT_EQ(recorder.names, std::vector<std::string>{"Cheered"});
     EXPECT_EQ(recorder.senders[0], static_cast<const void*>(&animator->combo));
+}
+
+TEST_F(EffectComboTest, SoundsGoToTheOwnersEmitterAndTheAnimationToItsAnimator)
+{
+    const bool sealedBefore = audioAssetsSealed;
+    audioAssetsSealed = false; // sounds are named freely: no banks were read
+    engine.AddSystem<AssetLibrarySystem<AudioAsset>>();
+    engine.AddSystem<AssetLibrarySystem<const CommandAnimationAsset>>();
+    folder.Write("Data/Animations/Wiggle.json", R"({"Commands": [{"Command Type": "Effect Combo", "Time": 9}]})");
+    AudioEmitter* emitter = new AudioEmitter(); // never registered: each play it is given says so
+    object->AddComponent(emitter);
+    CommandAnimator* animator = new CommandAnimator();
+    object->AddComponent(animator);
+    animator->isRunning = false;
+    animator->time = 3.0f;
+    animator->nextCommand = 2;
+    ReadCombo(holder->combo, R"([{"Sounds": [{"Sound Name": "Chime"}, {"Sound Name": "Bell", "Delay": 0.5}],
+                                  "Animation": "Wiggle", "Is Looping": true, "Delay": 0.5}])");
+
+    std::string early;
+    {
+        Testing::LogCapture log(TraceWarning);
+        holder->combo.Play();
+        holder->combo.Update(0.1f);
+        early = log.Text();
+    }
+    EXPECT_NE(early.find("Audio event {Chime}"), std::string::npos) << early;
+    EXPECT_EQ(early.find("Audio event {Bell}"), std::string::npos) << "not due yet";
+    EXPECT_EQ(animator->animation, nullptr) << "not due yet";
+
+    Testing::LogCapture later(TraceWarning);
+    holder->combo.Update(0.5f);
+    EXPECT_NE(later.Text().find("Audio event {Bell}"), std::string::npos) << later.Text();
+    ASSERT_NE(animator->animation, nullptr);
+    EXPECT_EQ(animator->animation->name, "Wiggle");
+    EXPECT_TRUE(animator->isLooping);
+    EXPECT_TRUE(animator->isRunning);
+    EXPECT_EQ(animator->time, 0.0f);
+    EXPECT_EQ(animator->nextCommand, 0);
+    audioAssetsSealed = sealedBefore;
 }

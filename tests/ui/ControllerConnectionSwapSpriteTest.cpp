@@ -1,15 +1,22 @@
 // The controller picture following a pad SDL believes in, through the real pad layer and the
 // controller system: it swaps in the frame the system notices a plug or an unplug.
+#include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/AssetLibrarySystem.h"
 #include "engine/ControllerInputSystem.h"
 #include "engine/EngineCore.h"
 #include "engine/EventSystem.h"
+#include "engine/Stream.h"
 #include "engine/Object.h"
 #include "engine/graphics/SpriteSource.h"
 #include "engine/graphics/UISprite.h"
+#include "tests/graphics/GpuFixture.h"
+#include "tests/support/ImGuiCapture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/VirtualPad.h"
 #include "tests/support/WindowTesting.h"
@@ -105,4 +112,45 @@ TEST_F(ControllerConnectionSwapSpriteTest, WithoutASpriteItDisablesItself)
     std::unique_ptr<ControllerConnectionSwapSprite> copy(static_cast<ControllerConnectionSwapSprite*>(swap->Clone()));
     EXPECT_EQ(copy->connectedSprite, &padPicture);
     EXPECT_EQ(copy->sprite, nullptr);
+}
+
+TEST_F(ControllerConnectionSwapSpriteTest, TheInspectorShowsNullForAMissingPicture)
+{
+    ControllerConnectionSwapSprite* swap = Make(true, &padPicture, nullptr);
+    EXPECT_EQ(Testing::CaptureImGuiText([swap] { swap->DrawImGui(); }),
+              "Connected Asset: PadConnected.png\nDisconnected Asset: NULL");
+    swap->connectedSprite = nullptr;
+    swap->disconnectedSprite = &keysPicture;
+    EXPECT_EQ(Testing::CaptureImGuiText([swap] { swap->DrawImGui(); }),
+              "Connected Asset: NULL\nDisconnected Asset: PadDisconnected.png");
+}
+
+namespace
+{
+// Reading needs real sheets, and loading a sheet needs the GPU.
+class ControllerConnectionSwapSpriteReadTest : public Testing::GpuFixture
+{
+};
+}
+
+TEST_F(ControllerConnectionSwapSpriteReadTest, EachKeyFillsItsOwnPicture)
+{
+    EngineCore& engine = EngineCore::GetInstance();
+    auto* sheets = engine.AddSystem<AssetLibrarySystem<const SpriteSource>>();
+    const std::string sprites = std::string(R37_SOURCE_DIR) + "/game/Assets/Sprites/";
+    std::filesystem::create_directories(folder.path + "/Assets/Sprites");
+    std::filesystem::copy_file(sprites + "ItemWood.png", folder.path + "/Assets/Sprites/Pad.png");
+    std::filesystem::copy_file(sprites + "ItemStone.png", folder.path + "/Assets/Sprites/Keys.png");
+
+    ControllerConnectionSwapSprite swap;
+    Stream block(folder.Write("block.json", R"({"Connected Sprite": "Pad.png", "Disconnected Sprite": "Keys.png"})"));
+    swap.Read(block);
+    ASSERT_NE(swap.connectedSprite, nullptr);
+    ASSERT_NE(swap.disconnectedSprite, nullptr);
+    EXPECT_EQ(swap.connectedSprite->name, "Pad.png");
+    EXPECT_EQ(swap.disconnectedSprite->name, "Keys.png");
+    // The sheets go while the GPU context is still there.
+    sheets->Exit();
+    engine.systems.erase(std::remove(engine.systems.begin(), engine.systems.end(), sheets), engine.systems.end());
+    delete sheets;
 }

@@ -178,3 +178,57 @@ TEST(BaseButtonDataTest, ReadsWritesAndClonesItsKeys)
     EXPECT_FALSE(fresh.isActive);
     EXPECT_TRUE(fresh.upButton.empty());
 }
+
+namespace
+{
+// Notes, each time its button tells it of a use, whether the button's "On Interact" was playing then.
+class PlayWatcher : public BaseButtonEffect
+{
+public:
+    PlayWatcher() : BaseButtonEffect("PlayWatcher") {}
+    BaseComponent* Clone() const override { return new PlayWatcher(*this); }
+    void OnInteract() override
+    {
+        BaseButton* button = GetOwner()->GetComponent<BaseButton>();
+        playingWhenTold.push_back(button->onInteract.playing);
+    }
+    std::vector<bool> playingWhenTold;
+};
+
+class ButtonComboTest : public MenuWorld
+{
+protected:
+    static void GiveAnEffect(EffectCombo& combo) { combo.effects.emplace_back(); }
+};
+}
+
+TEST_F(ButtonComboTest, OnInteractPlaysOncePerEffectAndOnSelectAtStartWhenActive)
+{
+    Object* menu = Make("Menu", nullptr);
+    PlayWatcher* first = new PlayWatcher();
+    PlayWatcher* second = new PlayWatcher();
+    BaseButton* twoEffects = Item("TwoEffects", menu, {first, second}, true);
+    BaseButton* noEffects = Item("NoEffects", menu, {}, true);
+    BaseButton* idle = Item("Idle", menu);
+    for (BaseButton* button : {twoEffects, noEffects, idle})
+    {
+        GiveAnEffect(button->onSelect);
+        GiveAnEffect(button->onUnselect);
+        GiveAnEffect(button->onInteract);
+    }
+    Start(menu);
+    Frame(); // initialised and updated once
+    EXPECT_TRUE(twoEffects->onSelect.playing) << "\"Is Active\": played at Initialize";
+    EXPECT_TRUE(noEffects->onSelect.playing);
+    EXPECT_FALSE(idle->onSelect.playing);
+    for (BaseButton* button : {twoEffects, noEffects, idle})
+        EXPECT_FALSE(button->onUnselect.playing) << button->GetOwner()->name;
+
+    Frame({kUse});
+    Frame();
+    // The second effect is told after the first play: played once for each effect.
+    EXPECT_EQ(first->playingWhenTold, std::vector<bool>{false});
+    EXPECT_EQ(second->playingWhenTold, std::vector<bool>{true});
+    EXPECT_TRUE(twoEffects->onInteract.playing);
+    EXPECT_FALSE(noEffects->onInteract.playing) << "a button without effects never plays it";
+}

@@ -1,10 +1,12 @@
 // Splash cards in a running world: fades, timing, the change to the next scene and the skip keys.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/ControllerInputSystem.h"
 #include "engine/InputSystem.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/UIText.h"
@@ -115,6 +117,37 @@ TEST_F(SplashScreenTest, HoldingASkipKeyAsksForTheNextSceneEveryUpdateUntilItSwi
     Frame(0.1f);
     EXPECT_EQ(scenes->current->name, "MainMenu");
     EXPECT_EQ(Requested(), "") << "the splash went with its scene: one switch";
+}
+
+TEST_F(SplashScreenTest, AConnectedPadsStartOrASkipsAndItsOtherButtonsDoNot)
+{
+    Add(new InputSystem());
+    ControllerInputSystem* controller = Add(new ControllerInputSystem());
+    struct Case
+    {
+        bool connected;
+        GamepadButton held;
+        bool skips;
+    } cases[] = {
+        {true, GamepadButton::B, false},     {true, GamepadButton::Back, false},
+        {true, GamepadButton::X, false},     {false, GamepadButton::Start, false},
+        {false, GamepadButton::A, false},    {true, GamepadButton::Start, true},
+        {true, GamepadButton::A, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::fill(std::begin(controller->buttons), std::end(controller->buttons), false);
+        Splash(R"({"Next Scene": "MainMenu", "Splash Screens": [{"Text": "studio", "Fade In Duration": 5,
+            "Display Duration": 5, "Fade Out Duration": 5}]})");
+        controller->isConnected = c.connected;
+        controller->buttons[static_cast<int>(c.held)] = true;
+        splash->Update(0.01f);
+        const std::string which = std::to_string(static_cast<int>(c.held)) + (c.connected ? " connected" : " unplugged");
+        EXPECT_EQ(Requested(), c.skips ? "MainMenu" : "") << which;
+        if (!c.skips)
+            object->Destroy(); // the next case brings its own splash
+        Frame(0.0f);
+    }
 }
 
 TEST_F(SplashScreenTest, ReadingAppendsCardsAndAnEmptySequenceMovesOnAtOnce)

@@ -9,6 +9,7 @@ Writes, from the repository root:
   ItemStone.png   a grey stone                              (16x16)
   ItemBerry.png   three red berries on a leaf               (16x16)
   ItemHammer.png  the workbench's product: a stone-headed hammer (16x16)
+  ItemMushroom.png a red-capped mushroom (the developer scene hands these out) (16x16)
   Workbench.png   a plank table with a saw and a log on it  (16x16)
 
 Colours follow tools/tiles/make_tiles.py so the icons sit with the props. Everything is
@@ -39,6 +40,8 @@ BERRY = (196, 40, 52)
 BERRY_DARK = (140, 24, 40)
 BERRY_SHINE = (250, 170, 170)
 METAL = (186, 190, 196)
+STEM = (232, 222, 196)
+STEM_DARK = (190, 176, 146)
 OUTLINE = (40, 30, 24)
 SHADOW = (0, 0, 0, 70)
 
@@ -116,6 +119,22 @@ def hammer():
     return c
 
 
+def mushroom():
+    c = Canvas(16, 16)
+    disc(c, 8, 14, 5, 1.2, SHADOW)
+    # A pale stem under a domed red cap with white spots.
+    rect(c, 6, 8, 10, 14, STEM)
+    rect(c, 9, 8, 10, 14, STEM_DARK)
+    for y in range(3, 9):
+        for x in range(16):
+            if ((x + 0.5 - 8) / 6.5) ** 2 + ((y + 0.5 - 9) / 6) ** 2 <= 1.0:
+                c.set(x, y, BERRY)
+    rect(c, 2, 8, 14, 9, BERRY_DARK)
+    for x, y in ((5, 5), (9, 4), (11, 6), (7, 7)):
+        c.set(x, y, STEM)
+    return c
+
+
 def workbench():
     c = Canvas(16, 16)
     rect(c, 1, 14, 15, 16, SHADOW)
@@ -142,7 +161,7 @@ def workbench():
 def main():
     os.makedirs(SPRITES, exist_ok=True)
     drawings = (("ItemWood", wood), ("ItemStone", stone), ("ItemBerry", berry), ("ItemHammer", hammer),
-                ("Workbench", workbench))
+                ("ItemMushroom", mushroom), ("Workbench", workbench))
     for name, draw in drawings:
         write_png(os.path.join(SPRITES, name + ".png"), draw())
         with open(os.path.join(SPRITES, name + ".json"), "w") as f:
