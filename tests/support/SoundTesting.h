@@ -87,10 +87,11 @@ inline uint64_t FirstLoudFrame(const std::vector<int16_t>& samples, uint64_t fro
     return frames;
 }
 
-// Blocks until the mixer has handed `frame` frames to the device (or five seconds passed).
+// Blocks until the mixer has handed `frame` frames to the device. The bound only ends a test that would
+// otherwise hang: a loaded machine may take many times the audio's own length.
 inline bool WaitForMixedFrame(uint64_t frame)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (Platform::SoundFramesMixed() < frame)
     {
         if (std::chrono::steady_clock::now() > deadline)
