@@ -67,7 +67,7 @@ TEST_F(SwitchSceneCueTest, TheFirstEmitterOfTheOldSceneSoundsTheSwitchToTheEnd)
     scenes->ChangeScene<Clearing>();
     scenes->Update(0.0f);
     // The cue started between the two readings: the mixer may have run in between on a loaded machine.
-    const uint64_t switchedBy = Platform::SoundFramesMixed();
+    uint64_t switchedBy = Platform::SoundFramesMixed();
     const std::string text = log.Text();
     const size_t cue = text.find("[AudioEmitter] EmitterTrigger: Begining to play {SwitchScene}.\n");
     ASSERT_NE(cue, std::string::npos) << text;
@@ -79,6 +79,9 @@ TEST_F(SwitchSceneCueTest, TheFirstEmitterOfTheOldSceneSoundsTheSwitchToTheEnd)
     After(0.6);
     EXPECT_EQ(Platform::CountSoundVoices(firstId), 0);
     std::vector<int16_t> samples = StopAudio();
+    const uint64_t lag = FileFramesBeforeTheMixer(samples);
+    switched += lag;
+    switchedBy += lag;
     EXPECT_EQ(Peak(samples, 0, switched), 0);
     EXPECT_LE(FirstLoudFrame(samples, 0), switchedBy + FramesIn(0.01)) << "from the switch (its soft start aside)";
     EXPECT_GT(Peak(samples, switchedBy + FramesIn(0.3), switched + FramesIn(0.4)), 1000) << "its tail is heard";

@@ -101,6 +101,16 @@ inline bool WaitForMixedFrame(uint64_t frame)
     return true;
 }
 
+// Frames SDL wrote to the disk file before the mixer's count began: silence, while the device was still
+// paused at start-up (several buffers on a loaded machine). Add it to a mixer frame to find that frame in
+// the file. Only after the engine stopped, when every mixed frame is in the file.
+inline uint64_t FileFramesBeforeTheMixer(const std::vector<int16_t>& samples)
+{
+    const uint64_t written = samples.size() / 2;
+    const uint64_t mixed = Platform::SoundFramesMixed();
+    return written > mixed ? written - mixed : 0;
+}
+
 // At the engine's default output rate, which every test uses; valid after the engine stopped too.
 inline uint64_t FramesIn(double seconds)
 {
