@@ -129,7 +129,7 @@ TEST_F(WindowDisplayTest, DefaultsGiveAShownGlReadyWindowOfTheConfiguredClientSi
 
     struct sigaction hangup = {};
     sigaction(SIGHUP, nullptr, &hangup);
-    EXPECT_EQ(hangup.sa_handler, SIG_DFL) << "no console, no hang-up handler";
+    EXPECT_NE(hangup.sa_handler, SIG_DFL) << "a hang-up is handled with or without the console";
 }
 
 TEST_F(WindowDisplayTest, IconComesFromTheGamesAssetsAndAMissingOneIsLogged)
