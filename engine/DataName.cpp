@@ -1,5 +1,7 @@
 #include "engine/DataName.h"
 
+#include "engine/TraceSystem.h"
+
 namespace R37
 {
 bool IsSafeDataName(const std::string& name)
@@ -17,5 +19,14 @@ bool IsSafeDataName(const std::string& name)
         start = end + 1;
     }
     return true;
+}
+
+bool AcceptDataName(const std::string& name, const char* className, const char* kind, const char* folder)
+{
+    if (IsSafeDataName(name))
+        return true;
+    Trace(2) << "[" << className << "] Refused " << kind << " name outside \"" << folder << "\": \"" << name
+             << "\"\n";
+    return false;
 }
 }

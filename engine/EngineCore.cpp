@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/DataName.h"
 #include "engine/Stream.h"
 #include "engine/TraceSystem.h"
 #include "engine/graphics/GraphicsSystem.h"
@@ -29,6 +30,9 @@ EngineCore::~EngineCore() = default;
 
 void EngineCore::Read(Stream& stream)
 {
+    // The Stream's own message is a warning, below the threshold in force until this file sets one.
+    if (!stream.IsValid())
+        Trace(3) << "[EngineCore] Failed to read the start-up file; every system keeps its defaults.\n";
     // The top-level file is "Data/EngineStartup.json": naming it in its own list is a cycle too.
     std::set<std::string> readingPath{"EngineStartup"};
     ReadStartup(stream, readingPath);
@@ -59,6 +63,8 @@ void EngineCore::ReadStartup(Stream& stream, std::set<std::string>& readingPath)
     stream.Read("Other Startups", otherStartups);
     for (const std::string& startupName : otherStartups)
     {
+        if (!AcceptDataName(startupName, "EngineCore", "startup file", "Data/"))
+            continue;
         if (readingPath.count(startupName))
         {
             Trace(2) << "[EngineCore] Startup file \"" << startupName

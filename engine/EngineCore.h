@@ -60,6 +60,7 @@ public:
     std::string title = "Mirrel-TheHillGleaner";
     std::string dataFolder;      // the per-user folder, ending in a separator
     bool resetFrameTime = false; // set when the window moved or was resized: next dt is 0
+    int exitStatus = 0;          // the program's exit status: non-zero when it ended with nothing to play
     std::vector<BaseSystem*> systems; // owned, creation order
     ImGuiTextFilter systemFilter;
 

@@ -8,6 +8,7 @@
 #include "engine/EngineCore.h"
 #include "engine/ObjectFactorySystem.h"
 #include "engine/Stream.h"
+#include "engine/TraceSystem.h"
 
 namespace R37
 {
@@ -78,12 +79,20 @@ void Object::Read(Stream& stream)
     ObjectFactorySystem* factory = EngineCore::GetInstance().GetSystem<ObjectFactorySystem>();
     if (!factory)
         return;
+    if (factory->childDepth >= ObjectFactorySystem::kMaxChildDepth)
+    {
+        Trace(2) << "[ObjectFactorySystem] \"Child Objects\" of \"" << name << "\" nest deeper than "
+                 << ObjectFactorySystem::kMaxChildDepth << " levels; they are skipped.\n";
+        return;
+    }
+    ++factory->childDepth;
     for (Stream& element : childList)
     {
         Object* child = factory->BuildObject(element, "NULL");
         child->parent = this;
         children.push_back(child);
     }
+    --factory->childDepth;
 }
 
 void Object::Write(Stream& stream)

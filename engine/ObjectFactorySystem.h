@@ -48,6 +48,11 @@ public:
     // The first prototype with exactly this name, or null.
     BaseComponent* FindPrototype(const std::string& componentName) const;
 
+    // How deep "Child Objects" may nest: each level is a recursion, and a deep enough file ran the stack out.
+    static constexpr int kMaxChildDepth = 64;
+    // Levels of "Child Objects" being built right now; Object::Read refuses to go past kMaxChildDepth.
+    int childDepth = 0;
+
     bool preloadInit = false;
     int32_t preloadCursor = -1; // -1 off, >= 0 next listing position, -2 finished
     std::vector<BaseComponent*> prototypes;

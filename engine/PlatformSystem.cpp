@@ -53,8 +53,8 @@ void PlatformSystem::Read(Stream& stream)
 
 void PlatformSystem::Initialize()
 {
-    if (settings.debugConsole)
-        InstallHangupHandler();
+    // Always, console or not: a hang-up, Ctrl+C or a terminate ends the loop so the saves are written.
+    InstallStopSignalHandlers();
 
     WindowDescription description;
     description.title = settings.title;
@@ -96,7 +96,7 @@ void PlatformSystem::Initialize()
 void PlatformSystem::Update(float)
 {
     EngineCore& engine = EngineCore::GetInstance();
-    if (settings.debugConsole && TakeHangupRequest())
+    if (TakeStopRequest())
         ConsoleCtrlHandler(ConsoleCloseEvent);
 
     WindowMessage message;
@@ -127,8 +127,7 @@ void PlatformSystem::Exit()
     // Every system created after this one, the GPU context's owner included, has exited already.
     DestroyGameWindow(windowHandle);
     windowHandle = nullptr;
-    if (settings.debugConsole)
-        RemoveHangupHandler();
+    RemoveStopSignalHandlers();
 }
 
 void PlatformSystem::SetFullscreen(bool fullscreen)

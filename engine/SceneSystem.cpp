@@ -7,6 +7,7 @@
 #include "engine/EventSystem.h"
 #include "engine/GenericEvent.h"
 #include "engine/Stream.h"
+#include "engine/TraceSystem.h"
 
 namespace R37
 {
@@ -27,8 +28,13 @@ void SceneSystem::Read(Stream& stream)
 
 void SceneSystem::Initialize()
 {
-    if (!pending)
-        EngineCore::GetInstance().enabled = false; // nothing to play: the program ends after start-up
+    if (pending)
+        return;
+    // Nothing to play: the program ends after start-up, and says why where it is always seen.
+    Trace(3) << "[SceneSystem] No starting scene (\"Starting Scene\" is not set); nothing to play.\n";
+    EngineCore& engine = EngineCore::GetInstance();
+    engine.enabled = false;
+    engine.exitStatus = 1;
 }
 
 DeserializedScene* SceneSystem::ChangeScene(const std::string& sceneName)

@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/RegularFile.h"
 
 namespace R37
 {
@@ -155,12 +159,14 @@ Stream::Stream() : value(new json()) {}
 
 Stream::Stream(const std::string& path) : valid(false), value(new json())
 {
-    std::ifstream file(path);
-    if (!file.is_open())
+    // Regular files only: a FIFO named by data would block the game for ever.
+    std::string text;
+    if (!Platform::ReadRegularFile(path, text))
     {
         LogError("[Stream] Failed to open \"" + path + "\".\n");
         return;
     }
+    std::istringstream file(std::move(text));
     try
     {
         // Reads the first complete value only; what follows it is not looked at.
@@ -520,12 +526,18 @@ StreamIterator::StreamIterator(json* container_, bool atEnd) : container(contain
         count = 1; // a scalar is its own single element
     valid = container != nullptr;
     index = atEnd ? count : 0;
+    if (!atEnd && container && container->is_object())
+    {
+        members.reserve(count);
+        for (json& member : *container)
+            members.push_back(&member);
+    }
     MakeCurrent();
 }
 
 StreamIterator::StreamIterator(StreamIterator&& other) noexcept
     : valid(other.valid), current(other.current), container(other.container), index(other.index),
-      count(other.count)
+      count(other.count), members(std::move(other.members))
 {
     other.current = nullptr;
 }
@@ -550,7 +562,7 @@ void StreamIterator::MakeCurrent()
     if (container->is_array())
         element = &(*container)[index];
     else if (container->is_object())
-        element = &*std::next(container->begin(), static_cast<std::ptrdiff_t>(index));
+        element = members[index];
     else
         element = container;
     current = new Stream(element);

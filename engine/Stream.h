@@ -102,6 +102,9 @@ private:
     nlohmann::json* container = nullptr;
     size_t index = 0;          // position among the elements
     size_t count = 0;
+    // An object's members, gathered once: stepping to the n-th member of a map is linear, so finding it
+    // afresh at every step made walking a large object quadratic.
+    std::vector<nlohmann::json*> members;
 };
 // The supported types; any other T fails to link.
 template <> bool Stream::Read<bool>(const std::string&, bool&);

@@ -20,5 +20,5 @@ int main()
 
         engine.Exit();
     }
-    return 0;
+    return engine.exitStatus;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/DataName.h"
 #include "engine/Object.h"
 #include "engine/ObjectManager.h"
 #include "engine/Stream.h"
@@ -48,6 +49,8 @@ void GroundType::Initialize()
 
 void GroundType::LoadGroundTypeInfo()
 {
+    if (!AcceptDataName(groundTypeInfo, "GroundType", "ground type information", "the working directory"))
+        return;
     Stream file(groundTypeInfo);
     Stream files;
     if (!file.IsValid() || !file.Read("Files", files))

@@ -86,6 +86,9 @@ void SaveSystem::Read(Stream& stream)
 
 void SaveSystem::Initialize()
 {
+    // A crash between writing a save and renaming it into place leaves its temporary behind.
+    Platform::RemoveStaleTemporaries(gameSavePath);
+    Platform::RemoveStaleTemporaries(settingsSavePath);
     // Registered even while disabled: enabling the system later in the editor starts recording.
     AddListener(nullptr, &SaveSystem::OnGenericEvent);
     if (!enabled)

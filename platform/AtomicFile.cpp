@@ -1,16 +1,17 @@
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <vector>
 
 namespace R37::Platform
 {
 namespace
 {
+const std::string kTemporarySuffix = ".tmp";
+
 bool WriteAll(int fd, const char* data, size_t size)
 {
     while (size > 0)
@@ -49,23 +50,40 @@ void SyncFolder(const std::string& folder)
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& text)
 {
-    // Same folder as the target, so the rename never crosses file systems; a unique name, so two
-    // writers never share a temporary file.
-    std::string pattern = path + ".tmp-XXXXXX";
-    std::vector<char> temporary(pattern.begin(), pattern.end());
-    temporary.push_back('\0');
-    int fd = ::mkstemp(temporary.data());
+    // Same folder as the target, so the rename never crosses file systems. One fixed name per target, so
+    // what a crash leaves behind is one known file that the next write or start-up removes. Truncated
+    // and never followed through a link: it is ours alone.
+    const std::string temporary = path + kTemporarySuffix;
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
 
     bool stored = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
     stored = (::close(fd) == 0) && stored;
-    if (!stored || std::rename(temporary.data(), path.c_str()) != 0)
+    if (!stored || std::rename(temporary.c_str(), path.c_str()) != 0)
     {
-        ::unlink(temporary.data());
+        ::unlink(temporary.c_str());
         return false;
     }
     SyncFolder(FolderOf(path));
     return true;
+}
+
+void RemoveStaleTemporaries(const std::string& path)
+{
+    ::unlink((path + kTemporarySuffix).c_str());
+    // Earlier versions' names: the target's name, ".tmp-" and the six characters mkstemp filled in.
+    const std::string folder = FolderOf(path);
+    const std::string prefix = path.substr(path.find_last_of('/') + 1) + kTemporarySuffix + "-";
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return;
+    while (const dirent* entry = ::readdir(listing))
+    {
+        const std::string name = entry->d_name;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+            ::unlinkat(::dirfd(listing), name.c_str(), 0);
+    }
+    ::closedir(listing);
 }
 }

@@ -7,39 +7,45 @@ namespace R37::Platform
 {
 namespace
 {
-std::atomic<bool> hangupRequested{false}; // lock-free, so a signal handler may store to it
-struct sigaction previousAction;
-bool installed = false;
+const int kStopSignals[] = {SIGHUP, SIGINT, SIGTERM};
+constexpr int kStopSignalCount = sizeof(kStopSignals) / sizeof(kStopSignals[0]);
 
-void OnHangup(int)
+std::atomic<bool> stopRequested{false}; // lock-free, so a signal handler may store to it
+struct sigaction previousActions[kStopSignalCount];
+bool installed[kStopSignalCount] = {};
+
+void OnStopSignal(int)
 {
-    hangupRequested.store(true);
+    stopRequested.store(true);
 }
 }
 
-void InstallHangupHandler()
+void InstallStopSignalHandlers()
 {
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler needs a lock-free flag");
-    if (installed)
-        return;
     struct sigaction action = {};
-    action.sa_handler = OnHangup;
+    action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    installed = sigaction(SIGHUP, &action, &previousAction) == 0;
+    for (int i = 0; i < kStopSignalCount; ++i)
+        if (!installed[i])
+            installed[i] = sigaction(kStopSignals[i], &action, &previousActions[i]) == 0;
 }
 
-void RemoveHangupHandler()
+void RemoveStopSignalHandlers()
 {
-    if (!installed)
-        return;
-    sigaction(SIGHUP, &previousAction, nullptr);
-    installed = false;
-    hangupRequested.store(false);
+    for (int i = 0; i < kStopSignalCount; ++i)
+    {
+        if (!installed[i])
+            continue;
+        sigaction(kStopSignals[i], &previousActions[i], nullptr);
+        installed[i] = false;
+    }
+    stopRequested.store(false);
 }
 
-bool TakeHangupRequest()
+bool TakeStopRequest()
 {
-    return hangupRequested.exchange(false);
+    return stopRequested.exchange(false);
 }
 }

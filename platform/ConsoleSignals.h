@@ -1,14 +1,16 @@
-// ConsoleSignals: the debug console's close, on a terminal. The terminal the game was started from is
-// its console; closing it hangs the game up (SIGHUP). The handler only raises a flag, which the main
-// thread takes once a frame: a signal handler may touch nothing else.
+// ConsoleSignals: the requests to stop that reach a game on a terminal. Closing the terminal hangs the
+// game up (SIGHUP), Ctrl+C interrupts it (SIGINT), and a session ending terminates it (SIGTERM). Each
+// must end the frame loop normally so the saves are written, never end the process on the spot. The
+// handler only raises a flag, which the main thread takes once a frame: a signal handler may touch
+// nothing else.
 #pragma once
 
 namespace R37::Platform
 {
-// Replaces the default hang-up action (end the process) with raising the flag.
-void InstallHangupHandler();
-// Restores the action that was in place before InstallHangupHandler.
-void RemoveHangupHandler();
-// True once per hang-up received since the last call.
-bool TakeHangupRequest();
+// Replaces the actions for SIGHUP, SIGINT and SIGTERM with raising the flag.
+void InstallStopSignalHandlers();
+// Restores the actions that were in place before InstallStopSignalHandlers.
+void RemoveStopSignalHandlers();
+// True once per stop signal received since the last call.
+bool TakeStopRequest();
 }

@@ -611,7 +611,7 @@ SoundResult GetSoundObjectTransform(SoundObjectId object, SoundTransform& transf
     return SoundResult::Success;
 }
 
-SoundPlayingId PostSoundEvent(const std::string& eventName, SoundObjectId object)
+SoundPlayingId PostSoundEvent(const std::string& eventName, SoundObjectId object, uint64_t* atFrame)
 {
     SoundState& s = State();
     if (!s.world.running)
@@ -622,6 +622,8 @@ SoundPlayingId PostSoundEvent(const std::string& eventName, SoundObjectId object
         return InvalidPlayingId;
 
     std::lock_guard<std::mutex> guard(s.lock);
+    if (atFrame)
+        *atFrame = s.world.framesMixed;
     SoundPlayingId playingId = s.nextPlayingId++;
     if (s.nextPlayingId == InvalidPlayingId)
         s.nextPlayingId = 1;

@@ -114,8 +114,9 @@ SoundResult GetSoundObjectTransform(SoundObjectId object, SoundTransform& transf
 
 // --- Playing --------------------------------------------------------------------------------------
 // Runs the event's actions on the object. InvalidPlayingId when the event is unknown or the object is not
-// registered; nothing is played then.
-SoundPlayingId PostSoundEvent(const std::string& eventName, SoundObjectId object);
+// registered; nothing is played then. atFrame, when given, receives the mixer frame the actions take
+// effect at, read under the mixer's lock: SoundFramesMixed() read before or after may be a buffer off.
+SoundPlayingId PostSoundEvent(const std::string& eventName, SoundObjectId object, uint64_t* atFrame = nullptr);
 SoundResult SetSoundSwitch(const std::string& group, const std::string& state, SoundObjectId object);
 // Global parameters; a name no bank declares is kept all the same (a later bank may use it).
 SoundResult SetSoundParameter(const std::string& name, float value);

@@ -1,7 +1,6 @@
 #include "platform/SoundFileIO.h"
 
-#include <fstream>
-#include <iterator>
+#include "platform/RegularFile.h"
 
 namespace R37::Platform
 {
@@ -46,11 +45,7 @@ bool SoundFileIO::ReadFile(const std::string& fileName, std::vector<unsigned cha
         candidates.push_back(base + fileName);
         for (const std::string& candidate : candidates)
         {
-            std::ifstream file(candidate, std::ios::binary);
-            if (!file)
-                continue;
-            bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-            if (!file.bad())
+            if (ReadRegularFile(candidate, bytes))
                 return true;
         }
     }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/GpuDevice.h"
+#include "platform/RegularFile.h"
 
 namespace R37::Platform
 {
@@ -193,10 +194,10 @@ namespace
 {
 std::vector<uint8_t> ReadWholeFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::vector<uint8_t> bytes;
+    if (!ReadRegularFile(path, bytes))
         throw std::runtime_error("cannot open file");
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return bytes;
 }
 }
 

@@ -31,6 +31,13 @@ export SDL_AUDIODRIVER=dummy
 # The virtual display is X11; probing for Wayland first loads and unloads libraries that leak.
 export SDL_VIDEODRIVER=x11
 cd "$build"
-# A window test that trips over the shared virtual X server gets one more try; a real fault fails twice.
+# The tests that drive the desktop through the X server (focus, pointer, keys typed into a window, the
+# game binary) can trip over the shared virtual server: they, by name, get one more try, and a real fault
+# fails twice. Every other test is deterministic and gets none, so a flaky one shows.
+desktop='^(EditorWindow|FrontEnd|GameBinary|HudPixelTest|MenuPixelTest|PlayerWalk|WindowDisplayTest|WorldScreenshotTest)\.'
+status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure --timeout 300 -j"$(nproc)" --repeat until-pass:2
+  ctest --output-on-failure --timeout 300 -j"$(nproc)" -E "$desktop" || status=$?
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --output-on-failure --timeout 300 -j"$(nproc)" -R "$desktop" --repeat until-pass:2 || status=$?
+exit "$status"

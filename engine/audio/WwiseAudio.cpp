@@ -1,6 +1,7 @@
 #include "engine/audio/WwiseAudio.h"
 
 #include "engine/AssetLibrarySystem.h"
+#include "engine/DataName.h"
 #include "engine/EngineCore.h"
 #include "engine/GenericEvent.h"
 #include "engine/PlatformSystem.h"
@@ -42,6 +43,9 @@ void WwiseAudio::Read(Stream& stream)
 {
     std::string info;
     stream.Read("Soundbank Info", info);
+    // A refused name reads as none: the same missing file as an absent key.
+    if (!AcceptDataName(info, "WwiseAudio", "sound bank information", "Assets/Banks/"))
+        info.clear();
     bankInfoPath = "Assets/Banks/" + info + ".json";
 }
 

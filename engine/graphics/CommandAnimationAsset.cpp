@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/AssetLibrarySystem.h"
+#include "engine/DataName.h"
 #include "engine/EngineCore.h"
 #include "engine/Stream.h"
 
@@ -78,6 +79,8 @@ CommandAnimationAsset* CommandAnimationAsset::LoadAsset(const std::string& name)
         Trace(2) << "[CommandAnimationAsset] Animation \"" << name << "\" includes itself; the include is skipped.\n";
         return nullptr;
     }
+    if (!AcceptDataName(name, "CommandAnimationAsset", "animation", "./Data/Animations/"))
+        return nullptr;
     Stream stream("./Data/Animations/" + name + ".json");
     if (!stream.IsValid())
         return nullptr;

@@ -1,5 +1,6 @@
 #include "engine/graphics/Mesh.h"
 
+#include "engine/DataName.h"
 #include "engine/Stream.h"
 #include "engine/TraceSystem.h"
 
@@ -18,6 +19,8 @@ Mesh::~Mesh()
 
 Mesh* Mesh::LoadAsset(const std::string& name)
 {
+    if (!AcceptDataName(name, "Mesh", "mesh", "Data/Meshes/"))
+        return nullptr;
     Stream stream("Data/Meshes/" + name + ".json");
     if (!stream.IsValid())
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/DataName.h"
 #include "engine/EngineCore.h"
 #include "engine/Stream.h"
 #include "engine/TraceSystem.h"
@@ -24,6 +25,8 @@ std::string SpriteSource::SidecarPath(const std::string& imagePath)
 
 SpriteSource* SpriteSource::LoadAsset(const std::string& name)
 {
+    if (!AcceptDataName(name, "SpriteSource", "sprite source", "Assets/Sprites/"))
+        return nullptr;
     GraphicsSystem* graphics = EngineCore::GetInstance().GetSystem<GraphicsSystem>();
     const std::string path = "Assets/Sprites/" + name;
     Texture* texture = nullptr;

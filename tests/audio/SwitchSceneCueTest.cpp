@@ -66,6 +66,8 @@ TEST_F(SwitchSceneCueTest, TheFirstEmitterOfTheOldSceneSoundsTheSwitchToTheEnd)
     uint64_t switched = Platform::SoundFramesMixed();
     scenes->ChangeScene<Clearing>();
     scenes->Update(0.0f);
+    // The cue started between the two readings: the mixer may have run in between on a loaded machine.
+    uint64_t switchedBy = Platform::SoundFramesMixed();
     const std::string text = log.Text();
     const size_t cue = text.find("[AudioEmitter] EmitterTrigger: Begining to play {SwitchScene}.\n");
     ASSERT_NE(cue, std::string::npos) << text;
@@ -77,8 +79,11 @@ TEST_F(SwitchSceneCueTest, TheFirstEmitterOfTheOldSceneSoundsTheSwitchToTheEnd)
     After(0.6);
     EXPECT_EQ(Platform::CountSoundVoices(firstId), 0);
     std::vector<int16_t> samples = StopAudio();
+    const uint64_t lag = FileFramesBeforeTheMixer(samples);
+    switched += lag;
+    switchedBy += lag;
     EXPECT_EQ(Peak(samples, 0, switched), 0);
-    EXPECT_LE(FirstLoudFrame(samples, 0), switched + FramesIn(0.01)) << "from the switch (its soft start aside)";
-    EXPECT_GT(Peak(samples, switched + FramesIn(0.3), switched + FramesIn(0.4)), 1000) << "its tail is heard";
-    EXPECT_EQ(Peak(samples, switched + FramesIn(0.5), samples.size() / 2), 0) << "and then it ends";
+    EXPECT_LE(FirstLoudFrame(samples, 0), switchedBy + FramesIn(0.01)) << "from the switch (its soft start aside)";
+    EXPECT_GT(Peak(samples, switchedBy + FramesIn(0.3), switched + FramesIn(0.4)), 1000) << "its tail is heard";
+    EXPECT_EQ(Peak(samples, switchedBy + FramesIn(0.5), samples.size() / 2), 0) << "and then it ends";
 }

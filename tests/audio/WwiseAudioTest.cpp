@@ -172,6 +172,10 @@ TEST_F(WwiseAudioTest, LosingFocusSilencesTheGameAndFocusBringsTheVolumeBack)
     After(0.3);
     sky.Exit();
     std::vector<int16_t> samples = StopAudio();
+    const uint64_t lag = FileFramesBeforeTheMixer(samples);
+    heard += lag;
+    muted += lag;
+    restored += lag;
 
     const uint64_t ramp = 2048; // a level change spreads over one device buffer
     int before = Peak(samples, heard - FramesIn(0.2), heard);

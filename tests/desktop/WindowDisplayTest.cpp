@@ -129,7 +129,7 @@ TEST_F(WindowDisplayTest, DefaultsGiveAShownGlReadyWindowOfTheConfiguredClientSi
 
     struct sigaction hangup = {};
     sigaction(SIGHUP, nullptr, &hangup);
-    EXPECT_EQ(hangup.sa_handler, SIG_DFL) << "no console, no hang-up handler";
+    EXPECT_NE(hangup.sa_handler, SIG_DFL) << "a hang-up is handled with or without the console";
 }
 
 TEST_F(WindowDisplayTest, IconComesFromTheGamesAssetsAndAMissingOneIsLogged)
@@ -274,30 +274,31 @@ TEST_F(WindowDisplayTest, ClosingTheWindowEndsTheLoopAfterTheFrame)
     EXPECT_NE(platform->SdlWindow(), nullptr) << "the window lives until Exit";
 }
 
-TEST_F(WindowDisplayTest, TerminationSignalEndsTheLoop)
+// With the shipped settings (no debug console) a hang-up, Ctrl+C or a terminate each end the loop
+// after the frame, so the saves are written; Exit gives the signals back.
+TEST_F(WindowDisplayTest, StopSignalsEndTheLoopAndExitRestoresThem)
 {
+    const int signals[] = {SIGHUP, SIGINT, SIGTERM};
+    struct sigaction before[3] = {};
+    for (int i = 0; i < 3; ++i)
+        sigaction(signals[i], nullptr, &before[i]);
     Start();
-    struct sigaction terminate = {};
-    sigaction(SIGTERM, nullptr, &terminate);
-    if (terminate.sa_handler == SIG_DFL)
-        GTEST_SKIP() << "SDL's signal handlers are switched off here";
-    std::raise(SIGTERM);
-    FrameTimer timer;
-    engine.RunFrameLoop(timer);
-    EXPECT_FALSE(limit->reached);
-}
-
-TEST_F(WindowDisplayTest, HangupOfTheDebugConsoleEndsTheLoopAndExitRestoresTheSignal)
-{
-    platform->settings.debugConsole = true;
-    Start();
-    std::raise(SIGHUP);
-    FrameTimer timer;
-    engine.RunFrameLoop(timer);
-    EXPECT_FALSE(limit->reached);
+    for (int signal : signals)
+    {
+        std::raise(signal);
+        limit->frames = 0;
+        engine.enabled = true;
+        FrameTimer timer;
+        engine.RunFrameLoop(timer);
+        EXPECT_FALSE(limit->reached) << signal;
+        EXPECT_EQ(limit->frames, 1) << signal;
+    }
 
     engine.Exit();
-    struct sigaction hangup = {};
-    sigaction(SIGHUP, nullptr, &hangup);
-    EXPECT_EQ(hangup.sa_handler, SIG_DFL);
+    for (int i = 0; i < 3; ++i)
+    {
+        struct sigaction after = {};
+        sigaction(signals[i], nullptr, &after);
+        EXPECT_EQ(after.sa_handler, before[i].sa_handler) << signals[i];
+    }
 }

@@ -315,3 +315,31 @@ TEST_F(StartupTest, OddShapesKeepDefaults)
     EXPECT_EQ(first->value, 0);
     EXPECT_TRUE(first->enabled);
 }
+
+// Before the start-up file is read the threshold is its default, so only an error is seen: a start-up file
+// that is empty, broken or missing must say so at that level.
+TEST_F(StartupTest, AnUnreadableStartupFileIsAnErrorAlwaysShown)
+{
+    for (const std::string& text : {std::string(), std::string("{\"Systems\": ["), std::string("// x\n{}")})
+    {
+        LogCapture log(TraceError);
+        Read(text);
+        EXPECT_EQ(log.Text(), "[EngineCore] Failed to read the start-up file; every system keeps its defaults.\n")
+            << text;
+    }
+    LogCapture log(TraceError);
+    Read("{}");
+    EXPECT_EQ(log.Text(), "");
+}
+
+TEST_F(StartupTest, FurtherFileNamesOutsideTheDataFolderAreRefused)
+{
+    folder.Write("Outside.json", R"({"Systems": [{"System Name": "FirstProbe", "Value": 6}]})");
+    folder.Write("Data/C.json", R"({"Systems": [{"System Name": "ThirdProbe", "Value": 3}]})");
+    LogCapture log(TraceWarning);
+    Read(R"({"Other Startups": ["../Outside", "/etc/passwd", "C"]})");
+    EXPECT_EQ(first->value, 0);
+    EXPECT_EQ(third->value, 3) << "a refused name is skipped, the rest of the list is read";
+    EXPECT_EQ(log.Text(), "[EngineCore] Refused startup file name outside \"Data/\": \"../Outside\"\n"
+                          "[EngineCore] Refused startup file name outside \"Data/\": \"/etc/passwd\"\n");
+}

@@ -293,6 +293,41 @@ TEST_F(ObjectFactoryTest, CyclesAndNamesOutsideTheFolderAreRefused)
     }
 }
 
+// Each level of "Child Objects" is a recursion: thousands of levels ran the stack out. The tree is cut
+// at the limit with a warning, as a cycle is.
+TEST_F(ObjectFactoryTest, DeeplyNestedChildObjectsAreCutAtTheLimit)
+{
+    constexpr int kLevels = 5000;
+    std::string json;
+    for (int i = 0; i < kLevels; ++i)
+        json += R"({"Object Name": "L)" + std::to_string(i) + R"(", "Child Objects": [)";
+    json += "{}";
+    for (int i = 0; i < kLevels; ++i)
+        json += "]}";
+    Archetype("Deep", json);
+
+    LogCapture log(TraceWarning);
+    Object* object = factory->MakeObject("Deep");
+    ASSERT_NE(object, nullptr);
+    int depth = 0;
+    for (Object* level = object; !level->children.empty(); level = level->children[0])
+        ++depth;
+    EXPECT_EQ(depth, ObjectFactorySystem::kMaxChildDepth);
+    EXPECT_EQ(log.Text(), "[ObjectFactorySystem] \"Child Objects\" of \"L64\" nest deeper than 64 levels; "
+                          "they are skipped.\n");
+    EXPECT_EQ(factory->childDepth, 0);
+    DeleteTree(object);
+
+    // A tree within the limit is built whole.
+    Archetype("Shallow", R"({"Child Objects": [{"Child Objects": [{"Object Name": "Leaf"}]}]})");
+    Object* shallow = factory->MakeObject("Shallow");
+    ASSERT_NE(shallow, nullptr);
+    ASSERT_EQ(shallow->children.size(), 1u);
+    ASSERT_EQ(shallow->children[0]->children.size(), 1u);
+    EXPECT_EQ(shallow->children[0]->children[0]->name, "Leaf");
+    DeleteTree(shallow);
+}
+
 TEST_F(ObjectFactoryTest, PreloadingAtStartAndOneEntryAFrame)
 {
     Archetype("One", "{}");

@@ -17,8 +17,10 @@
 #include "engine/SceneSystem.h"
 #include "engine/Stream.h"
 #include "engine/graphics/GraphicsSystem.h"
+#include "tests/support/LogCapture.h"
 
 using namespace R37;
+using R37::Testing::LogCapture;
 
 namespace
 {
@@ -294,8 +296,14 @@ TEST_F(SceneSystemTest, NoStartingSceneEndsTheRun)
     Stream block;
     block.Write("Starting Scene", std::string("NULL"));
     scenes->Read(block);
-    scenes->Initialize();
+    {
+        LogCapture log(TraceError);
+        scenes->Initialize();
+        EXPECT_EQ(log.Text(), "[SceneSystem] No starting scene (\"Starting Scene\" is not set); nothing to play.\n");
+    }
     EXPECT_FALSE(engine.enabled) << "cleared at start-up";
+    EXPECT_EQ(engine.exitStatus, 1) << "a run with nothing to play is a failure";
+    engine.exitStatus = 0;
 
     engine.enabled = true;
     scenes->Update(0.0f);
@@ -310,6 +318,7 @@ TEST_F(SceneSystemTest, AStartingSceneIsPendingUntilTheFirstUpdate)
     scenes->Read(block);
     scenes->Initialize();
     EXPECT_TRUE(EngineCore::GetInstance().enabled);
+    EXPECT_EQ(EngineCore::GetInstance().exitStatus, 0);
     ASSERT_NE(scenes->pending, nullptr);
     EXPECT_EQ(scenes->pending->name, "Meadow");
     EXPECT_EQ(scenes->current, nullptr);

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -236,6 +237,29 @@ TEST(StreamIterateTest, ElementsByKind)
     for (Stream& element : invalid)
         count += element.IsValid();
     EXPECT_EQ(count, 0);
+}
+
+// Visiting every member of a large object must take time in proportion to its size. Quadratic stepping
+// takes minutes here; the bound is generous enough for a machine under heavy load.
+TEST(StreamIterateTest, LargeObjectIsWalkedInLinearTime)
+{
+    constexpr int kMembers = 200000;
+    Stream big;
+    for (int i = 0; i < kMembers; ++i)
+        (*big.Json())["m" + std::to_string(i)] = i;
+    const auto start = std::chrono::steady_clock::now();
+    long long sum = 0;
+    int visited = 0;
+    for (Stream& element : big)
+    {
+        sum += element.Json()->get<int>();
+        ++visited;
+    }
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(visited, kMembers);
+    EXPECT_EQ(sum, static_cast<long long>(kMembers) * (kMembers - 1) / 2);
+    EXPECT_LT(seconds, 60);
 }
 
 TEST(StreamWriteTest, WritesBuildADocument)

@@ -625,3 +625,24 @@ TEST_F(SaveSystemTest, StartAndStopLoadAndWriteBothFiles)
     EXPECT_EQ(game["Player Position"], json::parse("[1.5, 2.5]"));
     EXPECT_EQ(json::parse(ReadFile(folder.path + "/SettingsSave.json"))["Shader Motion"], false);
 }
+
+// A kill between writing a save and renaming it leaves its temporary file; the next start removes every
+// one of ours (the fixed name and the unique names of earlier versions) and nothing else.
+TEST_F(SaveSystemTest, StartRemovesStaleTemporariesOfOurSavesOnly)
+{
+    folder.Write("GameSave.json", R"({"Events": ["Met"]})");
+    for (const char* name : {"GameSave.json.tmp", "GameSave.json.tmp-Ab12Cd", "GameSave.json.tmp-x9Y8z7",
+                             "SettingsSave.json.tmp", "SettingsSave.json.tmp-QwErTy"})
+        folder.Write(name, "{\"cut sho");
+    for (const char* name : {"Notes.json.tmp-Ab12Cd", "GameSave.json.tmp-toolong", "GameSave.json.bak"})
+        folder.Write(name, "not ours");
+    saves->Initialize();
+    EXPECT_TRUE(saves->HasEventOccurred("Met"));
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"GameSave.json", "GameSave.json.bak",
+                                                          "GameSave.json.tmp-toolong", "Notes.json.tmp-Ab12Cd"}));
+    saves->SaveGame();
+    saves->SaveSettings();
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"GameSave.json", "GameSave.json.bak",
+                                                          "GameSave.json.tmp-toolong", "Notes.json.tmp-Ab12Cd",
+                                                          "SettingsSave.json"}));
+}

@@ -173,6 +173,9 @@ TEST_F(SoundBehaviorTest, WeatherAudioFollowsTheStrongestLayerAndTheHighestInten
 
     sky->Exit();
     std::vector<int16_t> samples = StopAudio();
+    const uint64_t lag = FileFramesBeforeTheMixer(samples);
+    for (uint64_t& frame : changed)
+        frame += lag;
     const uint64_t settle = 4096; // a level change spreads over a device buffer
     EXPECT_GT(Peak(samples, changed[1] + settle, changed[2]), 500) << "rain at 3.5 is heard";
     EXPECT_EQ(Peak(samples, changed[2] + settle, changed[4]), 0) << "paused at the change to wind";
@@ -227,6 +230,9 @@ TEST_F(SoundBehaviorTest, TheTerrainSwitchChoosesTheFootsteps)
     moved.push_back(Platform::SoundFramesMixed());
     manager.Exit();
     std::vector<int16_t> samples = StopAudio();
+    const uint64_t lag = FileFramesBeforeTheMixer(samples);
+    for (uint64_t& frame : moved)
+        frame += lag;
 
     // The loop takes the new case at its next turn, a tenth of a second on.
     const uint64_t settle = FramesIn(0.1) + 4096;

@@ -6,19 +6,22 @@
 
 using namespace R37::Platform;
 
-TEST(ConsoleSignals, HangupRaisesTheFlagOnceAndRemovingRestoresTheAction)
+TEST(ConsoleSignals, EachStopSignalRaisesTheFlagOnceAndRemovingRestoresTheActions)
 {
-    struct sigaction before = {};
-    sigaction(SIGHUP, nullptr, &before);
+    for (int signal : {SIGHUP, SIGINT, SIGTERM})
+    {
+        struct sigaction before = {};
+        sigaction(signal, nullptr, &before);
 
-    InstallHangupHandler();
-    EXPECT_FALSE(TakeHangupRequest());
-    std::raise(SIGHUP); // would end the process without the handler
-    EXPECT_TRUE(TakeHangupRequest());
-    EXPECT_FALSE(TakeHangupRequest()) << "taken once";
+        InstallStopSignalHandlers();
+        EXPECT_FALSE(TakeStopRequest()) << signal;
+        std::raise(signal); // would end the process without the handler
+        EXPECT_TRUE(TakeStopRequest()) << signal;
+        EXPECT_FALSE(TakeStopRequest()) << "taken once: " << signal;
 
-    RemoveHangupHandler();
-    struct sigaction after = {};
-    sigaction(SIGHUP, nullptr, &after);
-    EXPECT_EQ(after.sa_handler, before.sa_handler);
+        RemoveStopSignalHandlers();
+        struct sigaction after = {};
+        sigaction(signal, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, before.sa_handler) << signal;
+    }
 }

@@ -87,10 +87,11 @@ inline uint64_t FirstLoudFrame(const std::vector<int16_t>& samples, uint64_t fro
     return frames;
 }
 
-// Blocks until the mixer has handed `frame` frames to the device (or five seconds passed).
+// Blocks until the mixer has handed `frame` frames to the device. The bound only ends a test that would
+// otherwise hang: a loaded machine may take many times the audio's own length.
 inline bool WaitForMixedFrame(uint64_t frame)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (Platform::SoundFramesMixed() < frame)
     {
         if (std::chrono::steady_clock::now() > deadline)
@@ -98,6 +99,16 @@ inline bool WaitForMixedFrame(uint64_t frame)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// Frames SDL wrote to the disk file before the mixer's count began: silence, while the device was still
+// paused at start-up (several buffers on a loaded machine). Add it to a mixer frame to find that frame in
+// the file. Only after the engine stopped, when every mixed frame is in the file.
+inline uint64_t FileFramesBeforeTheMixer(const std::vector<int16_t>& samples)
+{
+    const uint64_t written = samples.size() / 2;
+    const uint64_t mixed = Platform::SoundFramesMixed();
+    return written > mixed ? written - mixed : 0;
 }
 
 // At the engine's default output rate, which every test uses; valid after the engine stopped too.
