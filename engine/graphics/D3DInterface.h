@@ -4,8 +4,9 @@
 // fonts; draws text. Not a system: GraphicsSystem holds it, owns it and forwards to it. Drawing
 // components write objectConstants, bind a pixel shader, call UpdateConstantBuffers, then draw.
 // Draws are queued, not sent at once: consecutive draws of one mesh buffer under the same program,
-// texture, topology and camera become one instanced GL draw whose instances carry each draw's
-// transform, tint, texture offset and alpha, in submission order, so blending sees the same sequence.
+// topology and camera (and, between them, at most eight textures) become one instanced GL draw whose
+// instances carry each draw's transform, tint, texture offset, alpha and texture unit, in submission
+// order, so blending sees the same sequence.
 // The queue goes out (Flush) before anything else draws with GL: the editor, the text, a read-back,
 // presenting. The vertex shader does the same arithmetic on the same values, so pixels do not change.
 // Without a context (no window: headless runs and unit tests) every operation quietly does nothing and
