@@ -91,7 +91,9 @@ void ImGuiSystem::Update(float dt)
     // "###ImGui" keeps one identity while the title changes, so position and size persist.
     mainWindowTitle = std::string("ImGui: ") + fps + " FPS###ImGui";
     ImGui::Begin(mainWindowTitle.c_str());
-    ImGui::Text("%.3f ms/frame (%.1f FPS)", framerate > 0.0f ? 1000.0f / framerate : 0.0f, framerate);
+    GraphicsSystem* graphics = EngineCore::GetInstance().GetSystem<GraphicsSystem>();
+    ImGui::Text("%.3f ms/frame (%.1f FPS), %u GL draws", framerate > 0.0f ? 1000.0f / framerate : 0.0f, framerate,
+                graphics ? static_cast<unsigned>(graphics->d3d.DrawCallsLastFrame()) : 0u);
     if (ImGui::CollapsingHeader("EngineCore"))
     {
         ImGui::Indent();
@@ -113,6 +115,9 @@ void ImGuiSystem::Render()
     ImGui::SetCurrentContext(context);
     ImGui::Render();
     frameOpen = false;
+    // The world's queued draws go first: the editor's windows cover them.
+    if (GraphicsSystem* graphics = EngineCore::GetInstance().GetSystem<GraphicsSystem>())
+        graphics->d3d.Flush();
     Platform::ImGuiBackendRenderDrawData();
 }
 

@@ -280,6 +280,76 @@ void DrawGpuVertices(uint32_t layout, uint32_t buffer, GpuPrimitive primitive, u
     CountGpuDrawCall();
 }
 
+void DrawGpuInstances(uint32_t layout, uint32_t buffer, GpuPrimitive primitive, uint32_t count,
+                      uint32_t instanceBuffer, size_t instanceOffset, uint32_t instanceCount)
+{
+    if (!buffer || !instanceBuffer || count == 0 || instanceCount == 0)
+        return;
+    glBindVertexArray(layout);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const auto stride = static_cast<GLsizei>(GpuVertexSize);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(24));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const auto instanceStride = static_cast<GLsizei>(sizeof(GpuInstance));
+    // Four columns of the transform, then tint, then offset and alpha together, then the clamp.
+    const size_t offsets[] = {0, 16, 32, 48, 64, 80, 96};
+    for (GLuint i = 0; i < 7; ++i)
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, instanceStride,
+                              reinterpret_cast<const void*>(instanceOffset + offsets[i]));
+    glDrawArraysInstanced(ToGl(primitive), 0, static_cast<GLsizei>(count), static_cast<GLsizei>(instanceCount));
+    CountGpuDrawCall();
+}
+
+uint32_t CreateGpuStreamBuffer(size_t bytes)
+{
+    if (!HasCurrentGpuContext())
+        return 0;
+    TakeGpuError();
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+    if (TakeGpuError())
+        DeleteGpuBuffer(buffer);
+    return buffer;
+}
+
+void OrphanGpuStreamBuffer(uint32_t buffer, size_t bytes)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+}
+
+void WriteGpuStreamBuffer(uint32_t buffer, size_t offset, const void* data, size_t bytes)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
+}
+
+uint32_t CreateGpuInstancedLayout()
+{
+    GLuint layout = 0;
+    glGenVertexArrays(1, &layout);
+    glBindVertexArray(layout);
+    for (GLuint location = 0; location < 10; ++location)
+        glEnableVertexAttribArray(location);
+    for (GLuint location = 3; location < 10; ++location)
+        glVertexAttribDivisor(location, 1);
+    return layout;
+}
+
+namespace
+{
+uint32_t boundTexture = 0; // unit 0, as last bound through this layer
+}
+
+uint32_t BoundGpuTexture()
+{
+    return boundTexture;
+}
+
 uint32_t CreateGpuTexture(const uint8_t* rgba, int width, int height)
 {
     if (!rgba || width <= 0 || height <= 0 || !HasCurrentGpuContext())
@@ -289,6 +359,7 @@ uint32_t CreateGpuTexture(const uint8_t* rgba, int width, int height)
     glGenTextures(1, &texture);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
+    boundTexture = texture;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -307,10 +378,14 @@ void BindGpuTexture(uint32_t texture, int unit)
         return;
     glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
     glBindTexture(GL_TEXTURE_2D, texture);
+    if (unit == 0)
+        boundTexture = texture;
 }
 
 void DeleteGpuTexture(uint32_t& texture)
 {
+    if (texture == boundTexture)
+        boundTexture = 0;
     if (texture && HasCurrentGpuContext())
         glDeleteTextures(1, &texture);
     texture = 0;

@@ -74,6 +74,34 @@ void BindGpuVertexLayout(uint32_t layout);
 void DeleteGpuVertexLayout(uint32_t& layout);
 // Draws count vertices of a buffer with the vertex layout bound.
 void DrawGpuVertices(uint32_t layout, uint32_t buffer, GpuPrimitive primitive, uint32_t count);
+
+// What one instanced draw changes per instance, 112 bytes: the object transform by columns (column j
+// holds element j of each stored row), the tint, the texture offset, the alpha, which of the draw's
+// texture units the instance samples (-1: none, a flat colour) and a rectangle that texture coordinates
+// are clamped to (min u, min v, max u, max v; unbounded where nothing is clamped).
+struct GpuInstance
+{
+    float transform[16];
+    float tint[4];
+    float texOffset[2];
+    float alpha;
+    float textureUnit;
+    float uvClamp[4];
+};
+static_assert(sizeof(GpuInstance) == 112, "the instance attributes read 112 bytes");
+// A streaming buffer: written at rising offsets within a frame, orphaned (its storage handed back to the
+// driver and replaced) when full, so no write waits for a draw still reading the old data.
+uint32_t CreateGpuStreamBuffer(size_t bytes);
+// Gives the buffer fresh storage of the given size; the old contents stay with draws already queued.
+void OrphanGpuStreamBuffer(uint32_t buffer, size_t bytes);
+void WriteGpuStreamBuffer(uint32_t buffer, size_t offset, const void* data, size_t bytes);
+// The vertex-array object for instanced draws: the vertex layout at locations 0-2, the instance
+// attributes at 3-9 advancing once an instance.
+uint32_t CreateGpuInstancedLayout();
+// Draws instanceCount instances of count vertices of a buffer; the instances are read from
+// instanceBuffer from byte instanceOffset. One GL draw call.
+void DrawGpuInstances(uint32_t layout, uint32_t buffer, GpuPrimitive primitive, uint32_t count,
+                      uint32_t instanceBuffer, size_t instanceOffset, uint32_t instanceCount);
 // GL draw calls made since the count was last taken (read once a frame by the benchmark and the editor).
 uint32_t TakeGpuDrawCallCount();
 // Counts one draw call made by a back-end file that calls the driver itself (the sprite batch).
@@ -83,6 +111,8 @@ void CountGpuDrawCall();
 // An RGBA8 texture of one level from tightly packed rows, top row first; 0 on failure.
 uint32_t CreateGpuTexture(const uint8_t* rgba, int width, int height);
 void BindGpuTexture(uint32_t texture, int unit);
+// The texture last bound to unit 0 through this layer (batched draws remember it when submitted).
+uint32_t BoundGpuTexture();
 void DeleteGpuTexture(uint32_t& texture);
 // Point filtering, clamp on every axis, level 0 only.
 uint32_t CreateGpuPointSampler();

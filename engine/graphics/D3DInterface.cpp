@@ -1,7 +1,10 @@
 #include "engine/graphics/D3DInterface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <exception>
 
 #include "engine/Stream.h"
@@ -17,32 +20,40 @@ constexpr float degreesToRadians = 0.017453292f;
 constexpr float textUnitsPerWorldUnit = 50.0f;
 constexpr uint32_t objectBinding = 0;
 constexpr uint32_t motionBinding = 1;
+constexpr size_t firstStreamInstances = 4096;
+constexpr int textureUnits = 8; // of the textured program; GL 3.3 gives a fragment shader at least 16
+constexpr float unclamped = 1.0e30f;
 
 // The shared vertex shader. row_major: the block holds the stored rows, and M * v dots each row with v.
+// The per-draw values come as instance attributes; the transform arrives by columns, so T * v is the
+// same product the per-draw constant gave.
 const char* const vertexShaderSource = R"(#version 330 core
 layout(std140, row_major) uniform cbPerObject
 {
     mat4 worldViewProjection;
-    mat4 transform;
-    vec4 tintColor;
-    vec2 texOffset;
-    float alpha;
-    float objPadding;
 };
 layout(location = 0) in vec2 inPosition;
 layout(location = 1) in vec4 inColor;
 layout(location = 2) in vec2 inTex;
+layout(location = 3) in mat4 transform;
+layout(location = 7) in vec4 tintColor;
+layout(location = 8) in vec4 texOffsetAlpha;
+layout(location = 9) in vec4 uvClamp;
 out vec4 vColor;
 out vec2 vTex;
 out float vAlpha;
+flat out vec4 vUvClamp;
+flat out int vUnit;
 void main()
 {
     vec4 q = transform * vec4(inPosition, 0.0, 1.0);
     gl_Position = worldViewProjection * q;
     // Both colours weighted by their own alpha, then added, all four channels.
     vColor = inColor * inColor.a + tintColor * tintColor.a;
-    vTex = inTex + texOffset;
-    vAlpha = alpha;
+    vTex = inTex + texOffsetAlpha.xy;
+    vAlpha = texOffsetAlpha.z;
+    vUvClamp = uvClamp;
+    vUnit = int(texOffsetAlpha.w);
 }
 )";
 
@@ -57,16 +68,47 @@ void main()
 }
 )";
 
-// The tint is added, not multiplied; the colour's alpha is not used.
+// The tint is added, not multiplied; the colour's alpha is not used. Tiles clamp their coordinates to
+// the centres of their frame's edge texels, so rounding never reads a neighbouring frame; other draws
+// clamp to an unbounded rectangle, which changes nothing. One draw may sample up to eight textures, one
+// an instance; unit -1 is the plain shader's flat colour, so flat and textured quads share a draw too.
 const char* const texturedShaderSource = R"(#version 330 core
 uniform sampler2D ObjTexture;
+uniform sampler2D ObjTexture1;
+uniform sampler2D ObjTexture2;
+uniform sampler2D ObjTexture3;
+uniform sampler2D ObjTexture4;
+uniform sampler2D ObjTexture5;
+uniform sampler2D ObjTexture6;
+uniform sampler2D ObjTexture7;
 in vec4 vColor;
 in vec2 vTex;
 in float vAlpha;
+flat in vec4 vUvClamp;
+flat in int vUnit;
 layout(location = 0) out vec4 fragColor;
+vec4 Sample(vec2 uv)
+{
+    switch (vUnit)
+    {
+    case 1: return texture(ObjTexture1, uv);
+    case 2: return texture(ObjTexture2, uv);
+    case 3: return texture(ObjTexture3, uv);
+    case 4: return texture(ObjTexture4, uv);
+    case 5: return texture(ObjTexture5, uv);
+    case 6: return texture(ObjTexture6, uv);
+    case 7: return texture(ObjTexture7, uv);
+    default: return texture(ObjTexture, uv);
+    }
+}
 void main()
 {
-    vec4 s = texture(ObjTexture, vTex);
+    if (vUnit < 0)
+    {
+        fragColor = vec4(vColor.rgb, vColor.a * vAlpha);
+        return;
+    }
+    vec4 s = Sample(clamp(vTex, vUvClamp.xy, vUvClamp.zw));
     fragColor = vec4(s.rgb + vColor.rgb, s.a * vAlpha);
 }
 )";
@@ -227,9 +269,14 @@ int D3DInterface::InitializeShaders()
         Platform::BindGpuUniformBlock(*build.target, "cbPerObject", objectBinding);
         Platform::BindGpuUniformBlock(*build.target, "fragBuffer", motionBinding);
         Platform::BindGpuSamplerUnit(*build.target, "ObjTexture", 0);
+        for (int unit = 1; unit < textureUnits; ++unit)
+            Platform::BindGpuSamplerUnit(*build.target, ("ObjTexture" + std::to_string(unit)).c_str(), unit);
     }
-    inputLayout = Platform::CreateGpuVertexLayout();
-    if (!inputLayout)
+    inputLayout = Platform::CreateGpuInstancedLayout();
+    streamCapacity = firstStreamInstances * sizeof(Platform::GpuInstance);
+    streamBuffer = Platform::CreateGpuStreamBuffer(streamCapacity);
+    streamOffset = 0;
+    if (!inputLayout || !streamBuffer)
         return 1;
     BindPixelShader(texturedPS);
     Platform::BindGpuSampler(samplerState, 0);
@@ -256,6 +303,11 @@ void D3DInterface::ReleaseAll()
 {
     // Every GPU object goes while the context exists; the context goes last.
     spriteBatch.reset();
+    pendingBatches.clear();
+    pendingInstances.clear();
+    uploaded = false;
+    Platform::DeleteGpuBuffer(streamBuffer);
+    streamCapacity = 0;
     Platform::DeleteGpuSampler(samplerState);
     Platform::DeleteGpuBuffer(objectBuffer);
     Platform::DeleteGpuBuffer(motionBuffer);
@@ -310,6 +362,7 @@ void D3DInterface::BeginFrame()
 {
     if (!device.context)
         return;
+    Flush();
     // Everything is set again each frame: the sprite batch and the editor's back end change state.
     BindPixelShader(texturedPS);
     Platform::BindGpuSampler(samplerState, 0);
@@ -338,10 +391,9 @@ void D3DInterface::BeginFrame()
 
 void D3DInterface::UpdateConstantBuffers()
 {
-    if (!device.context)
-        return;
-    Platform::UpdateGpuUniformBuffer(objectBuffer, &objectConstants, sizeof objectConstants, objectBinding);
-    Platform::UpdateGpuUniformBuffer(motionBuffer, &motionConstants, sizeof motionConstants, motionBinding);
+    // The GPU side is written when the queue goes out; the draw that follows takes these values.
+    submittedConstants = objectConstants;
+    submittedTimer = motionConstants.timer;
 }
 
 void D3DInterface::DrawMesh(uint32_t buffer, uint32_t count)
@@ -350,7 +402,165 @@ void D3DInterface::DrawMesh(uint32_t buffer, uint32_t count)
         recordedDraws.push_back(RecordedDraw{boundShader, topology, count, objectConstants});
     if (!device.context || !buffer)
         return;
-    Platform::DrawGpuVertices(inputLayout, buffer, ToPrimitive(topology), count);
+    Queue(InstanceOf(submittedConstants), submittedConstants.worldViewProjection, submittedTimer, buffer, count);
+}
+
+void D3DInterface::DrawWithConstants(const MeshBuffer& buffer, int newTopology)
+{
+    UpdateConstantBuffers();
+    topology = newTopology;
+    DrawMesh(buffer.buffer, buffer.count);
+}
+
+void D3DInterface::DrawPrepared(const Platform::GpuInstance& instance, uint32_t buffer, uint32_t count,
+                                int newTopology)
+{
+    topology = newTopology;
+    if (recordDraws)
+        Record(instance, count);
+    if (!device.context || !buffer)
+        return;
+    Queue(instance, objectConstants.worldViewProjection, motionConstants.timer, buffer, count);
+}
+
+Platform::GpuInstance D3DInterface::InstanceOf(const cbPerObject& constants)
+{
+    Platform::GpuInstance instance;
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            instance.transform[column * 4 + row] = constants.transform.m[row][column];
+    instance.tint[0] = constants.tintColor.r;
+    instance.tint[1] = constants.tintColor.g;
+    instance.tint[2] = constants.tintColor.b;
+    instance.tint[3] = constants.tintColor.a;
+    instance.texOffset[0] = constants.texOffset.x;
+    instance.texOffset[1] = constants.texOffset.y;
+    instance.alpha = constants.alpha;
+    instance.textureUnit = 0.0f;
+    instance.uvClamp[0] = -unclamped;
+    instance.uvClamp[1] = -unclamped;
+    instance.uvClamp[2] = unclamped;
+    instance.uvClamp[3] = unclamped;
+    return instance;
+}
+
+void D3DInterface::Record(const Platform::GpuInstance& instance, uint32_t count)
+{
+    cbPerObject constants = objectConstants;
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            constants.transform.m[row][column] = instance.transform[column * 4 + row];
+    constants.tintColor = Color{instance.tint[0], instance.tint[1], instance.tint[2], instance.tint[3]};
+    constants.texOffset = Vec2{instance.texOffset[0], instance.texOffset[1]};
+    constants.alpha = instance.alpha;
+    recordedDraws.push_back(RecordedDraw{boundShader, topology, count, constants});
+}
+
+void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& view, float timer, uint32_t buffer,
+                         uint32_t count)
+{
+    // Flat quads go through the textured program as unit -1 (the same arithmetic as the plain one), so
+    // they share draws with textured ones; the motion program samples unit 0 only.
+    const bool flat = boundShader == plainPS;
+    const PixelShader program = flat ? texturedPS : boundShader;
+    const int units = program == texturedPS ? textureUnits : 1;
+    const uint32_t texture = flat ? 0 : Platform::BoundGpuTexture();
+    if (!pendingBatches.empty())
+    {
+        PendingBatch& last = pendingBatches.back();
+        if (last.shader == program && last.buffer == buffer && last.count == count && last.topology == topology &&
+            last.timer == timer && std::memcmp(&last.view, &view, sizeof view) == 0)
+        {
+            int unit = flat ? -1 : 0;
+            if (!flat)
+            {
+                while (unit < last.textureCount && last.textures[unit] != texture)
+                    ++unit;
+                if (unit == last.textureCount && unit < units)
+                    last.textures[last.textureCount++] = texture;
+            }
+            if (unit < units)
+            {
+                pendingInstances.push_back(instance);
+                pendingInstances.back().textureUnit = static_cast<float>(unit);
+                ++last.instanceCount;
+                return;
+            }
+        }
+    }
+    PendingBatch batch{program, {}, 0, buffer, count, topology, timer, view,
+                       static_cast<uint32_t>(pendingInstances.size()), 1};
+    if (!flat)
+        batch.textures[batch.textureCount++] = texture;
+    pendingBatches.push_back(batch);
+    pendingInstances.push_back(instance);
+    pendingInstances.back().textureUnit = flat ? -1.0f : 0.0f;
+}
+
+void D3DInterface::Flush()
+{
+    if (pendingBatches.empty())
+        return;
+    if (!device.context || !streamBuffer)
+    {
+        pendingBatches.clear();
+        pendingInstances.clear();
+        return;
+    }
+    const size_t bytes = pendingInstances.size() * sizeof(Platform::GpuInstance);
+    if (streamOffset + bytes > streamCapacity)
+    {
+        streamCapacity = std::max(streamCapacity, bytes);
+        Platform::OrphanGpuStreamBuffer(streamBuffer, streamCapacity);
+        streamOffset = 0;
+    }
+    Platform::WriteGpuStreamBuffer(streamBuffer, streamOffset, pendingInstances.data(), bytes);
+
+    // Others (the sprite batch, the editor) change program, texture and sampler: the first batch sets all.
+    const uint32_t keptTexture = Platform::BoundGpuTexture();
+    uint32_t bound[textureUnits] = {};
+    bool known[textureUnits] = {};
+    PixelShader program = 0;
+    bool first = true;
+    for (int unit = 0; unit < textureUnits; ++unit)
+        Platform::BindGpuSampler(samplerState, unit);
+    for (const PendingBatch& batch : pendingBatches)
+    {
+        if (first || !uploaded || std::memcmp(&uploadedView, &batch.view, sizeof batch.view) != 0)
+        {
+            uploadedView = batch.view;
+            Platform::UpdateGpuUniformBuffer(objectBuffer, &uploadedView, sizeof uploadedView, objectBinding);
+        }
+        if (first || !uploaded || uploadedTimer != batch.timer)
+        {
+            uploadedTimer = batch.timer;
+            const fragBuffer motion{batch.timer, {0.0f, 0.0f, 0.0f}};
+            Platform::UpdateGpuUniformBuffer(motionBuffer, &motion, sizeof motion, motionBinding);
+        }
+        uploaded = true;
+        if (first || batch.shader != program)
+        {
+            program = batch.shader;
+            Platform::UseGpuProgram(program);
+        }
+        for (int unit = 0; unit < batch.textureCount; ++unit)
+            if (!known[unit] || bound[unit] != batch.textures[unit])
+            {
+                bound[unit] = batch.textures[unit];
+                known[unit] = true;
+                Platform::BindGpuTexture(bound[unit], unit);
+            }
+        first = false;
+        Platform::DrawGpuInstances(inputLayout, batch.buffer, ToPrimitive(batch.topology), batch.count, streamBuffer,
+                                   streamOffset + batch.firstInstance * sizeof(Platform::GpuInstance),
+                                   batch.instanceCount);
+    }
+    streamOffset += bytes;
+    // Later draws remember the texture their components bound, not the one the last batch used; unit 0
+    // is left the active one, as the sprite batch and the editor expect.
+    Platform::BindGpuTexture(keptTexture, 0);
+    pendingBatches.clear();
+    pendingInstances.clear();
 }
 
 void D3DInterface::DrawText(const SpriteFont* font, const std::string& text, Vec2 position, Color color,
@@ -380,19 +590,20 @@ void D3DInterface::SetTopology(int newTopology)
 
 void D3DInterface::BindPixelShader(PixelShader shader)
 {
+    // Taken by the draws queued from now on; GL gets it when they go out.
     boundShader = shader;
-    if (device.context)
-        Platform::UseGpuProgram(shader);
 }
 
 void D3DInterface::EndSpriteBatch()
 {
+    Flush();
     if (spriteBatch)
         spriteBatch->End();
 }
 
 void D3DInterface::Present()
 {
+    Flush();
     drawCallsLastFrame = Platform::TakeGpuDrawCallCount();
     Platform::PresentGpuFrame(device);
 }
@@ -405,8 +616,9 @@ Vec2 D3DInterface::ClientSize() const
     return Vec2{static_cast<float>(width), static_cast<float>(height)};
 }
 
-bool D3DInterface::ReadBackBuffer(std::vector<uint8_t>& pixels, int& width, int& height) const
+bool D3DInterface::ReadBackBuffer(std::vector<uint8_t>& pixels, int& width, int& height)
 {
+    Flush();
     Vec2 size = ClientSize();
     width = static_cast<int>(size.x);
     height = static_cast<int>(size.y);

@@ -3,6 +3,12 @@
 // (state, clear, sprite batch begun with the text transform); draws vertex buffers; loads textures and
 // fonts; draws text. Not a system: GraphicsSystem holds it, owns it and forwards to it. Drawing
 // components write objectConstants, bind a pixel shader, call UpdateConstantBuffers, then draw.
+// Draws are queued, not sent at once: consecutive draws of one mesh buffer under the same program,
+// topology and camera (and, between them, at most eight textures) become one instanced GL draw whose
+// instances carry each draw's transform, tint, texture offset, alpha and texture unit, in submission
+// order, so blending sees the same sequence.
+// The queue goes out (Flush) before anything else draws with GL: the editor, the text, a read-back,
+// presenting. The vertex shader does the same arithmetic on the same values, so pixels do not change.
 // Without a context (no window: headless runs and unit tests) every operation quietly does nothing and
 // every creation fails with its message.
 #pragma once
@@ -86,6 +92,7 @@ public:
     SpriteFont* LoadFont(const std::string& path); // owned by the caller; null on failure
     void BeginFrame();
     void UpdateConstantBuffers();
+    // Queues a draw with the constants of the last UpdateConstantBuffers.
     void DrawMesh(uint32_t buffer, uint32_t count);
     // Draws text centred on a world position through the sprite batch; nothing with a null font.
     void DrawText(const SpriteFont* font, const std::string& text, Vec2 position, Color color, float rotation,
@@ -94,6 +101,15 @@ public:
     // Ours, for the layer under it.
     void SetTopology(int topology);
     void BindPixelShader(PixelShader shader);
+    // UpdateConstantBuffers and a draw of the buffer in one, for callers that already hold the back end.
+    void DrawWithConstants(const MeshBuffer& buffer, int topology);
+    // Queues a draw whose per-draw values are given ready-made (tile layers keep theirs between frames);
+    // the camera, program and texture are the current ones. The recorder sees it as a DrawMesh.
+    void DrawPrepared(const Platform::GpuInstance& instance, uint32_t buffer, uint32_t count, int topology);
+    // The per-draw values of the object constants, texture coordinates unclamped.
+    static Platform::GpuInstance InstanceOf(const cbPerObject& constants);
+    // Sends every queued draw to GL, in order. Call before drawing with GL by other means.
+    void Flush();
     void EndSpriteBatch();  // draws the frame's queued text over everything
     void Present();         // vertical sync where the driver allows it; takes the frame's draw count
     // GL draw calls of the last presented frame (text and shapes included, the editor's own excluded).
@@ -102,7 +118,7 @@ public:
     // The window's drawable size in pixels; (0, 0) without a window.
     Vec2 ClientSize() const;
     // The back buffer as drawn so far, top row first, RGBA; tests call it before Present.
-    bool ReadBackBuffer(std::vector<uint8_t>& pixels, int& width, int& height) const;
+    bool ReadBackBuffer(std::vector<uint8_t>& pixels, int& width, int& height);
 
     fragBuffer motionConstants;
     cbPerObject objectConstants;
@@ -112,7 +128,7 @@ public:
     PixelShader plainPS = 0;    // untextured draws and debug shapes
     PixelShader texturedPS = 0; // the default
     PixelShader motionPS = 0;   // textured draws with the wave distortion
-    uint32_t inputLayout = 0;   // the vertex-array object of the vertex layout
+    uint32_t inputLayout = 0;   // the vertex-array object of the vertex layout and the instance attributes
     uint32_t motionBuffer = 0;  // 16-byte uniform buffer, binding 1
     uint32_t objectBuffer = 0;  // 160-byte uniform buffer, binding 0
     uint32_t samplerState = 0;  // point, clamp; rasterizer and blend state are applied, not objects in GL
@@ -132,8 +148,37 @@ public:
     std::vector<RecordedDraw> recordedDraws;
 
 private:
+    // A run of queued draws that one instanced GL draw sends; about 140 bytes.
+    struct PendingBatch
+    {
+        PixelShader shader;     // the GL program: flat draws go through the textured one
+        uint32_t textures[8];   // on units 0 up; an instance names its unit
+        int textureCount;
+        uint32_t buffer;
+        uint32_t count;
+        int topology;
+        float timer;
+        Matrix4 view;
+        uint32_t firstInstance;
+        uint32_t instanceCount;
+    };
+    void Queue(const Platform::GpuInstance& instance, const Matrix4& view, float timer, uint32_t buffer,
+               uint32_t count);
+    void Record(const Platform::GpuInstance& instance, uint32_t count);
+
     int topology = TopologyTriangleList;
-    PixelShader boundShader = 0;
+    PixelShader boundShader = 0; // bound when a batch goes out; the program GL has may be another's
     uint32_t drawCallsLastFrame = 0;
+    cbPerObject submittedConstants; // as of the last UpdateConstantBuffers
+    float submittedTimer = 0.0f;
+    // Kept between frames so queuing does not allocate once they have grown.
+    std::vector<Platform::GpuInstance> pendingInstances;
+    std::vector<PendingBatch> pendingBatches;
+    uint32_t streamBuffer = 0; // the instances, written at rising offsets and orphaned when full
+    size_t streamCapacity = 0;
+    size_t streamOffset = 0;
+    Matrix4 uploadedView;      // what the object buffer holds, so it is written only when the camera moves
+    float uploadedTimer = 0.0f;
+    bool uploaded = false;
 };
 }

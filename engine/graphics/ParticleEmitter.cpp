@@ -404,8 +404,8 @@ void ParticleEmitter::Render()
         transform.m[1][0] = s * particle.scale.x;
         transform.m[1][1] = c * particle.scale.y;
         transform.m[1][3] = particle.position.y;
-        d3d.UpdateConstantBuffers();
-        mesh->buffer->Draw(mesh->topology);
+        // Queued: the back end sends an emitter's run of particles as one draw.
+        d3d.DrawWithConstants(*mesh->buffer, mesh->topology);
     }
 }
 

@@ -155,10 +155,11 @@ void Sprite::DrawWith(const Matrix4& transform) const
         d3d.BindPixelShader(d3d.plainPS);
         d3d.objectConstants.texOffset = Vec2{};
     }
-    d3d.UpdateConstantBuffers();
     // A mesh whose buffer the GPU refused has nothing to draw.
     if (mesh->buffer)
-        mesh->buffer->Draw(mesh->topology);
+        d3d.DrawWithConstants(*mesh->buffer, mesh->topology);
+    else
+        d3d.UpdateConstantBuffers();
 }
 
 void Sprite::DrawImGui()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdint>
 #include <limits>
 
@@ -12,6 +13,7 @@
 #include "engine/graphics/GraphicsSystem.h"
 #include "engine/graphics/Mesh.h"
 #include "engine/graphics/SpriteSource.h"
+#include "engine/graphics/Texture.h"
 
 namespace R37
 {
@@ -32,14 +34,104 @@ int32_t SaturateToInt(double value)
 }
 
 // The last set whose first id is at most the id, compared unsigned; the first set below them all.
+size_t FindTilesetIndex(const std::vector<TilemapRenderer::Tileset>& tilesets, int id)
+{
+    size_t found = 0;
+    for (size_t i = 0; i < tilesets.size(); ++i)
+        if (static_cast<uint32_t>(tilesets[i].firstgid) <= static_cast<uint32_t>(id))
+            found = i;
+    return found;
+}
+
 const TilemapRenderer::Tileset& FindTileset(const std::vector<TilemapRenderer::Tileset>& tilesets, int id)
 {
-    const TilemapRenderer::Tileset* found = &tilesets.front();
-    for (const TilemapRenderer::Tileset& tileset : tilesets)
-        if (static_cast<uint32_t>(tileset.firstgid) <= static_cast<uint32_t>(id))
-            found = &tileset;
-    return *found;
+    return tilesets[FindTilesetIndex(tilesets, id)];
 }
+}
+
+bool TilemapRenderer::TilesetState::operator==(const TilesetState& other) const
+{
+    return firstgid == other.firstgid && spriteSource == other.spriteSource && mesh == other.mesh &&
+           texture == other.texture && columns == other.columns && rows == other.rows &&
+           textureWidth == other.textureWidth && textureHeight == other.textureHeight;
+}
+
+void TilemapRenderer::RefreshDraws(Vec2 t, Vec2 k)
+{
+    std::vector<TilesetState> states;
+    states.reserve(tilesets.size());
+    for (const Tileset& tileset : tilesets)
+    {
+        const SpriteSource* sheet = tileset.spriteSource;
+        const Texture* texture = sheet ? sheet->texture : nullptr;
+        states.push_back(TilesetState{tileset.firstgid, sheet, tileset.mesh, texture, sheet ? sheet->columns : 0,
+                                      sheet ? sheet->rows : 0, texture ? texture->width : 0,
+                                      texture ? texture->height : 0});
+    }
+    if (kept.built && kept.translation.x == t.x && kept.translation.y == t.y && kept.scale.x == k.x &&
+        kept.scale.y == k.y && kept.width == width && kept.height == height && kept.tiles == tiles &&
+        kept.tilesets == states)
+        return;
+
+    kept.built = true;
+    kept.translation = t;
+    kept.scale = k;
+    kept.width = width;
+    kept.height = height;
+    kept.tiles = tiles;
+    kept.tilesets = std::move(states);
+    // Cells past the end of a short list are empty and are not kept.
+    const size_t cells = width > 0 && height > 0
+                             ? std::min(tiles.size(), static_cast<size_t>(width) * static_cast<size_t>(height))
+                             : 0;
+    kept.tilesetOf.assign(cells, -1);
+    kept.instances.resize(cells);
+
+    cbPerObject constants;
+    constants.tintColor = Color{0.0f, 0.0f, 0.0f, 1.0f};
+    constants.alpha = 1.0f;
+    constants.transform.m[0][0] = k.x * overscale;
+    constants.transform.m[1][1] = k.y * overscale;
+    for (size_t cell = 0; cell < cells; ++cell)
+    {
+        const int id = tiles[cell];
+        if (id == 0)
+            continue;
+        const int column = static_cast<int>(cell % static_cast<size_t>(width));
+        const int row = static_cast<int>(cell / static_cast<size_t>(width));
+        const size_t set = FindTilesetIndex(tilesets, id);
+        kept.tilesetOf[cell] = static_cast<int>(set);
+        constants.transform.m[0][3] = t.x + static_cast<float>(column) * k.x;
+        constants.transform.m[1][3] = t.y - static_cast<float>(row) * k.y;
+        constants.texOffset = Vec2{};
+        const SpriteSource* sheet = tilesets[set].spriteSource;
+        Platform::GpuInstance instance;
+        if (sheet)
+        {
+            const int n = id - tilesets[set].firstgid;
+            const int columns = std::max(1, sheet->columns);
+            const int rows = std::max(1, sheet->rows);
+            constants.texOffset = Vec2{static_cast<float>(n % columns) / static_cast<float>(columns),
+                                       static_cast<float>(n / columns) / static_cast<float>(rows)};
+            instance = D3DInterface::InstanceOf(constants);
+            // The frame's edge texels' centres: rounding may carry a coordinate past the frame's
+            // edge, and the neighbouring frame would show as a line between tiles.
+            if (sheet->texture && sheet->texture->width > 0 && sheet->texture->height > 0)
+            {
+                const float halfU = 0.5f / static_cast<float>(sheet->texture->width);
+                const float halfV = 0.5f / static_cast<float>(sheet->texture->height);
+                instance.uvClamp[0] = constants.texOffset.x + halfU;
+                instance.uvClamp[1] = constants.texOffset.y + halfV;
+                instance.uvClamp[2] = constants.texOffset.x + 1.0f / static_cast<float>(columns) - halfU;
+                instance.uvClamp[3] = constants.texOffset.y + 1.0f / static_cast<float>(rows) - halfV;
+            }
+        }
+        else
+        {
+            instance = D3DInterface::InstanceOf(constants);
+        }
+        kept.instances[cell] = instance;
+    }
 }
 
 TilemapRenderer::TilemapRenderer() : BaseComponent("TilemapRenderer") {}
@@ -90,42 +182,57 @@ void TilemapRenderer::Render()
     const int endColumn = std::min(width, SaturateToInt((left + view.x) / k.x + 1.5f));
     const int firstRow = std::max(0, SaturateToInt(static_cast<double>(top / -k.y) - 0.5));
     const int endRow = std::min(height, SaturateToInt((top - view.y) / -k.y + 1.5f));
+    if (firstColumn >= endColumn || firstRow >= endRow)
+        return;
 
-    Matrix4 tileTransform;
-    tileTransform.m[0][0] = k.x * overscale;
-    tileTransform.m[1][1] = k.y * overscale;
+    RefreshDraws(t, k);
+    // A set without a sheet keeps the previous tile's frame and texture: these carry them along.
+    Platform::GpuInstance last = D3DInterface::InstanceOf(d3d.objectConstants);
+    const Texture* boundSheet = nullptr;
+    bool drewAny = false;
     for (int row = firstRow; row < endRow; ++row)
     {
+        const size_t rowStart = static_cast<size_t>(row) * static_cast<size_t>(width);
         for (int column = firstColumn; column < endColumn; ++column)
         {
-            const int id = TileId(column, row);
-            if (id == 0)
+            const size_t cell = rowStart + static_cast<size_t>(column);
+            if (cell >= kept.tilesetOf.size())
+                break;
+            const int set = kept.tilesetOf[cell];
+            if (set < 0)
                 continue;
-            tileTransform.m[0][3] = t.x + static_cast<float>(column) * k.x;
-            tileTransform.m[1][3] = t.y - static_cast<float>(row) * k.y;
-            d3d.objectConstants.transform = tileTransform;
-
-            const Tileset& tileset = FindTileset(tilesets, id);
-            // A set without a sheet keeps the previous tile's frame and texture.
+            const Tileset& tileset = tilesets[static_cast<size_t>(set)];
+            const Platform::GpuInstance& instance = kept.instances[cell];
             if (const SpriteSource* sheet = tileset.spriteSource)
             {
-                const int n = id - tileset.firstgid;
-                const int columns = std::max(1, sheet->columns);
-                const int rows = std::max(1, sheet->rows);
-                d3d.objectConstants.texOffset = Vec2{static_cast<float>(n % columns) / static_cast<float>(columns),
-                                                     static_cast<float>(n / columns) / static_cast<float>(rows)};
-                if (sheet->texture)
+                last = instance;
+                if (sheet->texture && sheet->texture != boundSheet)
+                {
                     sheet->texture->Bind();
+                    boundSheet = sheet->texture;
+                }
             }
-            d3d.UpdateConstantBuffers();
+            else
+            {
+                std::copy(std::begin(instance.transform), std::end(instance.transform), std::begin(last.transform));
+            }
+            drewAny = true;
             if (!tileset.mesh)
             {
                 Trace(2) << "Object \"" << object->name << "\"'s TilemapRenderer is missing a Mesh.\n";
                 continue;
             }
-            if (tileset.mesh->buffer)
-                tileset.mesh->buffer->Draw(tileset.mesh->topology);
+            if (const MeshBuffer* buffer = tileset.mesh->buffer)
+                d3d.DrawPrepared(last, buffer->buffer, buffer->count, tileset.mesh->topology);
         }
+    }
+    // Left as the last tile set them, as drawing tile by tile through the constants would.
+    if (drewAny)
+    {
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                d3d.objectConstants.transform.m[r][c] = last.transform[c * 4 + r];
+        d3d.objectConstants.texOffset = Vec2{last.texOffset[0], last.texOffset[1]};
     }
 }
 

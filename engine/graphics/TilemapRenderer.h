@@ -1,5 +1,7 @@
 // TilemapRenderer: draws one tile layer of a scene, each non-empty tile as its own quad with the frame of
 // the tile set its id falls in. Only tiles in the camera's view (plus a tile of margin) are visited.
+// Each tile's draw values are worked out once and kept until the tiles, the tile sets or the transform
+// change; a frame only queues the visible ones, which the back end sends as one draw per run of a set.
 // Built by the scene file's tile-map import; never read from an archetype and never written.
 // The object's translation is the centre of the top-left tile, its scale the size of one tile; rows go
 // down the screen and the object's rotation is not applied.
@@ -12,6 +14,7 @@
 #include "engine/BaseComponent.h"
 #include "engine/MathTypes.h"
 #include "engine/graphics/D3DInterface.h"
+#include "platform/GpuDevice.h"
 
 namespace R37
 {
@@ -48,5 +51,29 @@ public:
 
 private:
     int TileId(int column, int row) const; // 0 past the end of tiles
+    // Rebuilds the kept draws when what they were built from changed; true when there are any.
+    void RefreshDraws(Vec2 translation, Vec2 scale);
+
+    // What the kept draws were built from: compared each frame, since tiles and sets are open to writers.
+    struct TilesetState
+    {
+        int firstgid;
+        const SpriteSource* spriteSource;
+        const Mesh* mesh;
+        const void* texture;
+        int columns, rows, textureWidth, textureHeight;
+        bool operator==(const TilesetState& other) const;
+    };
+    struct KeptDraws
+    {
+        bool built = false;
+        Vec2 translation, scale;
+        int width = 0, height = 0;
+        std::vector<int> tiles;
+        std::vector<TilesetState> tilesets;
+        std::vector<int> tilesetOf;                  // per cell: index into tilesets; -1 for an empty cell
+        std::vector<Platform::GpuInstance> instances; // per cell; a set without a sheet takes the frame later
+    };
+    KeptDraws kept;
 };
 }

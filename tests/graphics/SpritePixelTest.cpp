@@ -281,4 +281,54 @@ TEST_F(TilemapPixelTest, NoBackgroundShowsBetweenTilesAtAFractionalZoom)
             ASSERT_TRUE(Shows(column, y, green)) << "zoom " << zoom << ": " << Describe(column, y);
     }
 }
+
+TEST_F(TilemapPixelTest, NoNeighbourTexelShowsOnASheetOfOddSize)
+{
+    // 8 x 9 frames of 24 texels: neither count divides the sheet into binary fractions. Frames are
+    // coloured as a checkerboard; the map uses only the "light" squares, so every frame's four neighbours
+    // are "dark" (blue 60) and any texel read across a frame border shows.
+    const int columns = 8, rows = 9, frame = 24;
+    const int width = columns * frame, height = rows * frame;
+    std::vector<unsigned char> texels(static_cast<size_t>(width) * height * 4, 255);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const int c = x / frame, r = y / frame;
+            unsigned char* t = &texels[(static_cast<size_t>(y) * width + x) * 4];
+            t[0] = static_cast<unsigned char>(40 + c * 25);
+            t[1] = static_cast<unsigned char>(40 + r * 22);
+            t[2] = (c + r) % 2 ? 200 : 60;
+        }
+    const std::vector<TilemapRenderer::Tileset> tilesets = {
+        {1, Load("Odd", width, height, texels, columns, rows), MakeMesh(columns, rows)}};
+    std::vector<int> tiles;
+    for (int i = 0; i < 16 * 12; ++i)
+    {
+        const int light = (i * 7) % 36; // one of the 36 light frames
+        const int r = light / 4, c = (light % 4) * 2 + (r % 2 ? 0 : 1);
+        tiles.push_back(1 + r * columns + c);
+    }
+    Object* layer = MakeLayer(Vec2{-4.1f, 3.3f}, 16, 12, tiles, tilesets, Vec2{0.53f, 0.47f});
+    for (float zoom : {1.0f, 1.37f, 0.913f, 2.71f, 1.0f / 3.0f, 3.9f, 0.17f, 0.11f})
+        for (Vec2 camera : {Vec2{0.0f, 0.0f}, Vec2{0.013f, -0.029f}, Vec2{0.41f, 0.37f}})
+        {
+            graphics->camera.zoom = zoom;
+            graphics->camera.position = camera;
+            graphics->camera.UpdateMatrix();
+            DrawFrame({layer});
+            const R37::Testing::Box box = InkBox();
+            ASSERT_FALSE(box.Empty());
+            int dark = 0, firstX = 0, firstY = 0;
+            for (int y = box.top + 1; y < box.bottom; ++y)
+                for (int x = box.left + 1; x < box.right; ++x)
+                {
+                    if (At(x, y).b >= 130 || dark++ > 0)
+                        continue;
+                    firstX = x;
+                    firstY = y;
+                }
+            EXPECT_EQ(dark, 0) << "zoom " << zoom << " camera " << camera.x << "," << camera.y << ": "
+                               << Describe(firstX, firstY);
+        }
+}
 }
