@@ -34,3 +34,6 @@ cd "$build"
 # A window test that trips over the shared virtual X server gets one more try; a real fault fails twice.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --output-on-failure --timeout 300 -j"$(nproc)" --repeat until-pass:2
+
+# Every fuzzing harness for a short fixed run on its seeds: an input that once broke a loader stays fixed.
+bash "$root/tools/fuzz.sh"
