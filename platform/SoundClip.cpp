@@ -77,7 +77,8 @@ bool DecodeWav(const std::vector<unsigned char>& original, SoundClip& clip, std:
     clip.channels = channels;
     clip.rate = wavFormat.freq;
     clip.samples.resize(converted / sizeof(float));
-    std::memcpy(clip.samples.data(), buffer.data(), clip.samples.size() * sizeof(float));
+    if (!clip.samples.empty()) // an empty vector's data may be null, which memcpy must not get
+        std::memcpy(clip.samples.data(), buffer.data(), clip.samples.size() * sizeof(float));
     clip.frames = clip.samples.size() / size_t(channels);
     return true;
 }

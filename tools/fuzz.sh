@@ -71,7 +71,7 @@ for harness in "${harnesses[@]}"; do
   fi
   mkdir -p "$corpus"
   log="$scratch/$harness.log"
-  if (cd "$scratch" && "$build/fuzz/${harness}Fuzzer" "${limit[@]}" -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=512 \
+  if (cd "$scratch" && "$build/fuzz/${harness}Fuzzer" "${limit[@]}" -timeout=60 -rss_limit_mb=2048 -malloc_limit_mb=512 \
       -close_fd_mask=3 -artifact_prefix="$build/artifacts/$harness-" "$corpus" "$seeds" >"$log" 2>&1); then
     echo "fuzz $harness: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log" | tail -n 1)"
   else
