@@ -1,19 +1,49 @@
 #include "platform/SoundClip.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include <SDL.h>
-
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 namespace R37::Platform
 {
 namespace
 {
-bool DecodeWav(const std::vector<unsigned char>& bytes, SoundClip& clip, std::string& error)
+// SDL allocates a chunk's declared length before reading it, so a few bytes claiming a 4 GB chunk cost
+// 4 GB. A chunk running past the end of the file is cut to the bytes there (SDL then keeps the whole
+// frames of a cut data chunk, as it would have anyway).
+std::vector<unsigned char> CutChunksToFile(const std::vector<unsigned char>& bytes)
 {
+    std::vector<unsigned char> cut = bytes;
+    size_t at = 12; // after "RIFF", the size and "WAVE"
+    while (at + 8 <= cut.size())
+    {
+        uint32_t length = 0;
+        std::memcpy(&length, cut.data() + at + 4, 4);
+        length = SDL_SwapLE32(length);
+        const size_t left = cut.size() - (at + 8);
+        if (length > left)
+        {
+            const uint32_t shorter = SDL_SwapLE32(static_cast<uint32_t>(left));
+            std::memcpy(cut.data() + at + 4, &shorter, 4);
+            break;
+        }
+        at += 8 + size_t(length) + (length & 1);
+    }
+    return cut;
+}
+
+bool DecodeWav(const std::vector<unsigned char>& original, SoundClip& clip, std::string& error)
+{
+    if (original.size() > size_t(INT32_MAX))
+    {
+        error = "file too large";
+        return false;
+    }
+    const std::vector<unsigned char> bytes = CutChunksToFile(original);
     SDL_AudioSpec wavFormat{};
     Uint8* data = nullptr;
     Uint32 length = 0;
@@ -47,33 +77,100 @@ bool DecodeWav(const std::vector<unsigned char>& bytes, SoundClip& clip, std::st
     clip.channels = channels;
     clip.rate = wavFormat.freq;
     clip.samples.resize(converted / sizeof(float));
-    std::memcpy(clip.samples.data(), buffer.data(), clip.samples.size() * sizeof(float));
+    if (!clip.samples.empty()) // an empty vector's data may be null, which memcpy must not get
+        std::memcpy(clip.samples.data(), buffer.data(), clip.samples.size() * sizeof(float));
     clip.frames = clip.samples.size() / size_t(channels);
     return true;
 }
 
+// The bytes being read by vorbisfile, which pulls through the callbacks below.
+struct OggSource
+{
+    const std::vector<unsigned char>* bytes = nullptr;
+    size_t position = 0;
+};
+
+size_t ReadOgg(void* target, size_t size, size_t count, void* source)
+{
+    OggSource& ogg = *static_cast<OggSource*>(source);
+    if (size == 0)
+        return 0;
+    const size_t items = std::min(count, (ogg.bytes->size() - ogg.position) / size);
+    std::memcpy(target, ogg.bytes->data() + ogg.position, items * size);
+    ogg.position += items * size;
+    return items;
+}
+
+int SeekOgg(void* source, ogg_int64_t offset, int whence)
+{
+    OggSource& ogg = *static_cast<OggSource*>(source);
+    const ogg_int64_t size = static_cast<ogg_int64_t>(ogg.bytes->size());
+    ogg_int64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = static_cast<ogg_int64_t>(ogg.position);
+    else if (whence == SEEK_END)
+        base = size;
+    if (offset < -base || offset > size - base)
+        return -1;
+    ogg.position = static_cast<size_t>(base + offset);
+    return 0;
+}
+
+long TellOgg(void* source)
+{
+    return static_cast<long>(static_cast<OggSource*>(source)->position);
+}
+
+// A clip is held decoded in memory: a stream that would decode past this (ten minutes of stereo at
+// 48 kHz) is refused rather than left to exhaust memory.
+constexpr size_t kMaxOggSamples = size_t(600) * 48000 * 2;
+
 bool DecodeOgg(const std::vector<unsigned char>& bytes, SoundClip& clip, std::string& error)
 {
-    int channels = 0;
-    int rate = 0;
-    short* decoded = nullptr;
-    int frames = stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate,
-                                          &decoded);
-    if (frames < 0 || !decoded || channels < 1)
+    OggSource source{&bytes, 0};
+    const ov_callbacks callbacks{ReadOgg, SeekOgg, nullptr, TellOgg};
+    OggVorbis_File file;
+    if (ov_open_callbacks(&source, &file, nullptr, 0, callbacks) != 0)
     {
-        std::free(decoded);
         error = "not a readable Ogg Vorbis stream";
         return false;
     }
-    clip.channels = channels >= 2 ? 2 : 1;
-    clip.rate = rate;
-    clip.frames = size_t(frames);
-    clip.samples.resize(clip.frames * size_t(clip.channels));
-    for (size_t frame = 0; frame < clip.frames; ++frame)
-        for (int channel = 0; channel < clip.channels; ++channel)
-            clip.samples[frame * size_t(clip.channels) + size_t(channel)] =
-                float(decoded[frame * size_t(channels) + size_t(channel)]) / 32768.0f;
-    std::free(decoded);
+    const vorbis_info* info = ov_info(&file, -1);
+    const int fileChannels = info ? info->channels : 0;
+    clip.channels = fileChannels >= 2 ? 2 : 1;
+    clip.rate = info && info->rate > 0 && info->rate <= 0x7fffffff ? static_cast<int>(info->rate) : 0;
+    bool decoded = fileChannels >= 1;
+    // Chained streams may change their layout; the first link's is kept and later links must match it.
+    int link = 0;
+    while (decoded)
+    {
+        float** pcm = nullptr;
+        const long frames = ov_read_float(&file, &pcm, 4096, &link);
+        if (frames == 0)
+            break;
+        if (frames == OV_HOLE)
+            continue; // a gap in the data: vorbisfile resynchronises on the next page
+        const vorbis_info* linkInfo = ov_info(&file, link);
+        if (frames < 0 || !linkInfo || linkInfo->channels != fileChannels ||
+            clip.samples.size() + size_t(frames) * size_t(clip.channels) > kMaxOggSamples)
+        {
+            decoded = false;
+            break;
+        }
+        for (long frame = 0; frame < frames; ++frame)
+            for (int channel = 0; channel < clip.channels; ++channel)
+                {
+                const float sample = pcm[channel][frame];
+                clip.samples.push_back(std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f);
+            }
+    }
+    ov_clear(&file);
+    if (!decoded)
+    {
+        error = "not a readable Ogg Vorbis stream";
+        return false;
+    }
+    clip.frames = clip.samples.size() / size_t(clip.channels);
     return true;
 }
 }

@@ -1,5 +1,5 @@
 // SoundClip: one decoded sound file, ready to mix: interleaved float samples in -1..1 at the file's
-// own rate, mono or stereo. Decoding reads WAV (through SDL) and Ogg Vorbis (through stb_vorbis).
+// own rate, mono or stereo. Decoding reads WAV (through SDL) and Ogg Vorbis (through libvorbisfile).
 #pragma once
 
 #include <cstddef>

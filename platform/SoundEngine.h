@@ -1,7 +1,7 @@
 // SoundEngine: our own small sound engine. Banks (JSON text in ".bnk" files, see tools/sounds) hold
 // parameters, switch groups, buses, sounds and events; events are posted on game objects and start,
 // pause, resume or stop voices, which are mixed on SDL2's audio thread into one stereo device.
-// Depends on SDL2 (device, WAV loading), stb_vorbis (Ogg) and nlohmann-json (bank text).
+// Depends on SDL2 (device, WAV loading), libvorbisfile (Ogg) and nlohmann-json (bank text).
 // Cannot: stream from disk (every sound is decoded when its bank loads), unload a single bank, or call
 // back when a voice ends. Names of events, parameters, switch groups and states are matched without case.
 //

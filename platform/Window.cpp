@@ -4,10 +4,9 @@
 
 #include <algorithm>
 
-#include <stb_image.h>
-
 #include "platform/HeldKeys.h"
 #include "platform/MessageTranslator.h"
+#include "platform/TextureLoader.h"
 
 namespace R37::Platform
 {
@@ -282,17 +281,11 @@ bool SetWindowIconFromFile(Window* window, const std::string& path, std::string&
         error = "no window";
         return false;
     }
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
-    if (!pixels)
-    {
-        error = stbi_failure_reason() ? stbi_failure_reason() : "unreadable image";
+    DecodedImage image;
+    if (!DecodeImageFile(path, image, error))
         return false;
-    }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
+                                                              image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (surface)
     {
         SDL_SetWindowIcon(window->sdlWindow, surface); // SDL copies the pixels
@@ -302,7 +295,6 @@ bool SetWindowIconFromFile(Window* window, const std::string& path, std::string&
     {
         error = SDL_GetError();
     }
-    stbi_image_free(pixels);
     return surface != nullptr;
 }
 }

@@ -5,10 +5,12 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libx11-dev
-  nlohmann-json3-dev libstb-dev libimgui-dev
+  nlohmann-json3-dev libstb-dev libimgui-dev libvorbis-dev libpng-dev
   fonts-dejavu-core
   googletest libgtest-dev libgmock-dev
   xvfb xauth xdotool openbox
+  vorbis-tools
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -1,0 +1,149 @@
+// Sound files decoded as banks load them: real Ogg Vorbis files made by the encoder at test time (mono,
+// stereo, and more channels than are kept), and Ogg files broken in the ways a damaged download is.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/SoundClip.h"
+#include "tests/support/SoundTesting.h"
+#include "tests/support/TempFolder.h"
+
+using R37::Platform::DecodeSoundClip;
+using R37::Platform::SoundClip;
+using R37::Testing::ReadFile;
+using R37::Testing::SineWav;
+using R37::Testing::TempFolder;
+
+namespace
+{
+constexpr int kRate = 22050;
+constexpr int kFrames = kRate / 2;
+
+// Raw 16-bit PCM, channel c a 440 Hz sine of peak amplitudes[c].
+std::string SinePcm(const std::vector<double>& amplitudes)
+{
+    std::string pcm;
+    for (int frame = 0; frame < kFrames; ++frame)
+        for (double amplitude : amplitudes)
+        {
+            const int16_t sample =
+                int16_t(std::lround(amplitude * 32767.0 * std::sin(2.0 * M_PI * 440.0 * frame / kRate)));
+            pcm.append(reinterpret_cast<const char*>(&sample), 2);
+        }
+    return pcm;
+}
+
+// The Ogg Vorbis file the encoder makes of the PCM; empty when the encoder is missing or fails.
+std::vector<unsigned char> EncodeOgg(const TempFolder& folder, const std::vector<double>& amplitudes)
+{
+    const std::string raw = folder.Write("in.raw", SinePcm(amplitudes));
+    const std::string ogg = folder.path + "/out.ogg";
+    const std::string command = "oggenc -Q -r -B 16 -C " + std::to_string(amplitudes.size()) + " -R " +
+                                std::to_string(kRate) + " -q 4 -o '" + ogg + "' '" + raw + "'";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    const std::string bytes = ReadFile(ogg);
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+float Peak(const SoundClip& clip, int channel)
+{
+    float peak = 0.0f;
+    for (size_t frame = 0; frame < clip.frames; ++frame)
+        peak = std::max(peak, std::fabs(clip.samples[frame * size_t(clip.channels) + size_t(channel)]));
+    return peak;
+}
+}
+
+TEST(SoundClipTest, AnOggFileFromTheEncoderDecodesToItsSound)
+{
+    const std::vector<std::vector<double>> layouts = {{0.5}, {0.2, 0.8}, {0.3, 0.6, 0.9}};
+    for (const std::vector<double>& amplitudes : layouts)
+    {
+        SCOPED_TRACE(std::to_string(amplitudes.size()) + " channels");
+        TempFolder folder;
+        const std::vector<unsigned char> bytes = EncodeOgg(folder, amplitudes);
+        ASSERT_FALSE(bytes.empty()) << "oggenc (vorbis-tools, see tools/install-deps.sh) made no file";
+        SoundClip clip;
+        std::string error;
+        ASSERT_TRUE(DecodeSoundClip(bytes, clip, error)) << error;
+        EXPECT_EQ(clip.rate, kRate);
+        EXPECT_EQ(clip.channels, std::min<int>(int(amplitudes.size()), 2)) << "the first two channels are kept";
+        EXPECT_EQ(clip.frames, size_t(kFrames)) << "the stream's own length, to the frame";
+        ASSERT_EQ(clip.samples.size(), clip.frames * size_t(clip.channels));
+        for (int channel = 0; channel < clip.channels; ++channel)
+            EXPECT_NEAR(Peak(clip, channel), amplitudes[size_t(channel)], 0.05) << "channel " << channel;
+    }
+}
+
+TEST(SoundClipTest, ABrokenOggFileIsRefusedOrDecodedWithoutHarm)
+{
+    TempFolder folder;
+    const std::vector<unsigned char> good = EncodeOgg(folder, {0.5, 0.5});
+    ASSERT_GT(good.size(), 4096u) << "oggenc (vorbis-tools, see tools/install-deps.sh) made no usable file";
+    auto prefix = [&](size_t size) { return std::vector<unsigned char>(good.begin(), good.begin() + long(size)); };
+    auto damaged = [&](size_t from, size_t count, unsigned char value) {
+        std::vector<unsigned char> bytes = good;
+        std::fill(bytes.begin() + long(from), bytes.begin() + long(from + count), value);
+        return bytes;
+    };
+    // The headers end within the first few kilobytes; a file cut there has no sound.
+    const struct
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        bool mayDecode; // damage past the headers may lose only some of the sound
+    } cases[] = {
+        {"only the capture pattern", prefix(4), false},
+        {"cut in the first page", prefix(30), false},
+        {"cut in the headers", prefix(200), false},
+        {"garbage after the pattern", [] {
+             std::vector<unsigned char> bytes(4096, 0xff);
+             std::copy_n("OggS", 4, bytes.begin());
+             return bytes;
+         }(), false},
+        {"headers zeroed", damaged(28, 200, 0), false},
+        {"cut in the sound", prefix(good.size() / 2), true},
+        {"sound zeroed in the middle", damaged(good.size() / 2, 512, 0), true},
+        {"sound overwritten with ones", damaged(good.size() / 3, 2048, 0xff), true},
+    };
+    for (const auto& c : cases)
+    {
+        SoundClip clip;
+        std::string error;
+        const bool decoded = DecodeSoundClip(c.bytes, clip, error);
+        if (!c.mayDecode)
+        {
+            EXPECT_FALSE(decoded) << c.name;
+        }
+        if (decoded)
+        {
+            EXPECT_GT(clip.frames, 0u) << c.name;
+            EXPECT_LE(clip.frames, size_t(kFrames)) << c.name;
+            for (float sample : clip.samples)
+                ASSERT_TRUE(sample >= -1.0f && sample <= 1.0f) << c.name;
+        }
+        else
+            EXPECT_FALSE(error.empty()) << c.name << ": the reason is told";
+    }
+}
+
+TEST(SoundClipTest, AWavChunkRunningPastTheEndKeepsTheFramesThere)
+{
+    // A cut download: the data chunk still claims 2 GB. Only what the file holds is read.
+    std::string wav = SineWav(0.1, 0.5);
+    const uint32_t claimed = 0x7E000A56;
+    std::memcpy(&wav[40], &claimed, 4);
+    const std::vector<unsigned char> bytes(wav.begin(), wav.end());
+    SoundClip clip;
+    std::string error;
+    ASSERT_TRUE(DecodeSoundClip(bytes, clip, error)) << error;
+    EXPECT_EQ(clip.frames, size_t(22050 / 10));
+    EXPECT_NEAR(Peak(clip, 0), 0.5, 0.01);
+}
