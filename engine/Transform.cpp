@@ -109,7 +109,13 @@ Transform* Transform::GetParentTransform() const
 
 Vec2 Transform::GetWorldTranslation(bool xAsFraction, bool yAsFraction) const
 {
-    return GetWorldTranslation(xAsFraction, yAsFraction, WindowClientSize());
+    // Most objects sit in world units with no anchor: the window size cannot change their answer (it is
+    // multiplied by 0), so it is read only where the chain depends on it.
+    bool usesWindow = xAsFraction || yAsFraction;
+    for (const Transform* link = this; link && !usesWindow; link = link->GetParentTransform())
+        usesWindow = link->xAnchor != XAnchorNone || link->yAnchor != YAnchorNone || link->xScreenBased ||
+                     link->yScreenBased;
+    return GetWorldTranslation(xAsFraction, yAsFraction, usesWindow ? WindowClientSize() : Vec2{});
 }
 
 Vec2 Transform::GetWorldTranslation(bool xAsFraction, bool yAsFraction, Vec2 clientSize) const
