@@ -1,6 +1,7 @@
 // ObjectManager: the objects of one scene, children included, in one flat list that it owns. New objects
 // wait in a pending list until the next update, where they are initialised and inserted by draw priority;
-// destroyed objects are exited and deleted there; then every pair of objects with colliders is tested.
+// destroyed objects are exited and deleted there; then every pair of objects with colliders that a grid
+// finds near each other (or that are in contact) is tested, in the order testing every pair would take.
 // Objects draw in ascending draw priority, later ones on top.
 #pragma once
 
