@@ -13,11 +13,18 @@ namespace R37
 class Physics;
 class Transform;
 
+// Each type belongs to one class (rectangle: RectangleCollider), so a type test stands for a cast.
 enum ColliderType : int32_t
 {
     ColliderRectangle = 0,
     ColliderCircle = 1,
     ColliderTilemap = 2
+};
+
+// An axis-aligned box in world units, edges included.
+struct ColliderBounds
+{
+    float minX, minY, maxX, maxY;
 };
 
 class BaseCollider : public BaseComponent
@@ -37,6 +44,9 @@ public:
     virtual float GetRadius() const = 0;     // circles; 0 for the others
     virtual Vec2 GetScaleOffset() const = 0; // rectangles; (0, 0) for the others
     virtual bool IsColliding(BaseCollider* other) = 0;
+    // A box outside of which IsColliding can never answer true, for the contact pass's broad phase; false
+    // when the shape has none (the tile map; shapes that do not say): it is then tested with every collider.
+    virtual bool GetBounds(ColliderBounds& bounds) const;
 
     static void ToggleDebugDraw() { debugDraw = !debugDraw; }
 
@@ -45,5 +55,9 @@ public:
     bool isTrigger = false;         // takes part in contact and callbacks, never pushes, never pushed
 
     static bool debugDraw; // outlines of every collider; off at start
+
+protected:
+    // The box of half sizes (non-negative) around a centre, slightly widened; false when not finite.
+    static bool BoundsAround(Vec2 center, float halfWidth, float halfHeight, ColliderBounds& bounds);
 };
 }

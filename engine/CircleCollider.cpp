@@ -48,6 +48,15 @@ bool CircleCollider::IsColliding(BaseCollider* other)
     }
 }
 
+bool CircleCollider::GetBounds(ColliderBounds& bounds) const
+{
+    if (!transform)
+        return false;
+    // The radius's size: a negative one still adds to the other's in the test.
+    const float reach = std::fabs(radius);
+    return BoundsAround(transform->GetWorldTranslation(false, false), reach, reach, bounds);
+}
+
 void CircleCollider::Render()
 {
     if (!debugDraw || !transform)

@@ -23,6 +23,7 @@ public:
     Vec2 GetScaleOffset() const override { return Vec2{}; }
     // Touching counts; a rectangle never collides with a circle; other shapes are asked in turn.
     bool IsColliding(BaseCollider* other) override;
+    bool GetBounds(ColliderBounds& bounds) const override;
 
     float radius = 0.0f; // world units
 };

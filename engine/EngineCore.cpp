@@ -3,9 +3,11 @@
 #include <cstdlib>
 
 #include "engine/DataName.h"
+#include "engine/FramePacer.h"
 #include "engine/Stream.h"
 #include "engine/TraceSystem.h"
 #include "engine/graphics/GraphicsSystem.h"
+#include "platform/Display.h"
 #include "platform/UserFolder.h"
 
 namespace R37
@@ -123,21 +125,38 @@ void EngineCore::Exit()
             continue;
         system->Exit();
         systems[i] = nullptr; // nobody finds a system that is being destroyed
+        ++systemsGeneration;
         delete system;
     }
     systems.clear();
+    ++systemsGeneration;
 }
 
 void EngineCore::RunFrameLoop(FrameTimer& timer)
 {
+    FramePacer pacer(PacingInterval());
     while (enabled)
     {
         float dt = timer.NextFrameTime(resetFrameTime);
         timer.MarkUpdateStart();
         Update(dt);
         Render();
+        // Inside the measured frame, where a vertical sync wait would be: dt stays the frame's length.
+        pacer.Wait();
         timer.MarkRenderEnd();
     }
+}
+
+int64_t EngineCore::PacingInterval()
+{
+    GraphicsSystem* graphics = GetSystem<GraphicsSystem>();
+    if (!framePacing || !graphics || !graphics->d3d.IsReady() || graphics->d3d.verticalSync)
+        return 0;
+    int rate = Platform::DisplayRefreshRate(graphics->d3d.device.window);
+    if (rate <= 0)
+        rate = 60; // the usual display, where the system cannot tell
+    Trace(1) << "[EngineCore] Vertical sync refused: frames paced to " << rate << " Hz.\n";
+    return 1000000000 / rate;
 }
 
 void EngineCore::DrawImGui()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/BaseComponent.h"
@@ -58,7 +59,7 @@ public:
     float drawPriority = 1.0f;           // ascending draw order; "Draw Priority"
     std::vector<BaseComponent*> components; // owned, attachment order
     BaseCollider* collider = nullptr;    // not owned; set by the collider when it initialises
-    std::vector<Object*> contacts;       // objects touching this one; kept by the collision pass
+    std::unordered_set<Object*> contacts; // objects touching this one; kept by the collision pass
     Object* parent = nullptr;
     std::vector<Object*> children;       // not owned
 

@@ -6,6 +6,7 @@
 #include "engine/BaseCollider.h"
 #include "engine/Object.h"
 #include "engine/Stream.h"
+#include "engine/Transform.h"
 
 namespace R37
 {
@@ -16,18 +17,6 @@ bool TakesPart(const Object* object)
     return object->collider && object->collider->enabled && object->IsEnabled();
 }
 
-bool InContact(const Object* object, const Object* other)
-{
-    return std::find(object->contacts.begin(), object->contacts.end(), other) != object->contacts.end();
-}
-
-void EraseFirst(std::vector<Object*>& list, const Object* object)
-{
-    auto found = std::find(list.begin(), list.end(), object);
-    if (found != list.end())
-        list.erase(found);
-}
-
 // Each enabled component, tested when its turn comes (an earlier callback may switch it).
 template <typename Callback>
 void ForEnabledComponents(Object* object, Callback callback)
@@ -35,6 +24,15 @@ void ForEnabledComponents(Object* object, Callback callback)
     for (size_t i = 0; i < object->components.size(); ++i)
         if (object->components[i]->enabled)
             callback(object->components[i]);
+}
+
+// What the colliders' callbacks change when they push an object: compared bit for bit before and after.
+ObjectManager::Placement PlacementOf(const Object* object)
+{
+    const Transform* transform = object->collider ? object->collider->transform : nullptr;
+    if (!transform)
+        return ObjectManager::Placement{};
+    return ObjectManager::Placement{transform->translation, transform->scale};
 }
 
 // Ascending, NaN last: a total order, so the sort never reads past the list.
@@ -120,26 +118,55 @@ void ObjectManager::RemoveDestroyed(size_t index)
     object->Exit();
     // No exit callbacks: the partners must simply never meet this address again.
     for (Object* partner : object->contacts)
-        EraseFirst(partner->contacts, object);
+        partner->contacts.erase(object);
     objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(index));
     delete object;
 }
 
 void ObjectManager::CheckCollisions()
 {
-    for (size_t j = 0; j < objects.size(); ++j)
+    // The same walk as testing every pair (rows by list order, each row's later partners in list order),
+    // but a row visits only the partners the broad phase offers and the ones it is in contact with: any
+    // other pair can neither collide nor end a contact. A partner's taking part is checked when its pair
+    // comes, the row's own once at the row's start, as the full walk does.
+    broadPhase.Begin(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (TakesPart(objects[i]))
+            FileCollider(static_cast<uint32_t>(i), false);
+    broadPhase.Build();
+
+    std::vector<uint32_t>& row = rowScratch;
+    for (size_t i = 0; i < objects.size(); ++i)
     {
-        Object* a = objects[j];
+        Object* a = objects[i];
         if (!TakesPart(a))
             continue;
-        for (size_t l = j + 1; l < objects.size(); ++l)
+        const uint32_t self = static_cast<uint32_t>(i);
+        // An earlier pair's callbacks may have moved it or made it take part.
+        FileCollider(self, true);
+        uint32_t queried = broadPhase.Version(self);
+        row.clear();
+        broadPhase.Query(self, self, row);
+        for (Object* partner : a->contacts)
         {
+            uint32_t index = 0;
+            if (IndexOf(partner, index) && index > self)
+                row.push_back(index);
+        }
+        std::sort(row.begin(), row.end());
+        row.erase(std::unique(row.begin(), row.end()), row.end());
+
+        for (size_t k = 0; k < row.size(); ++k)
+        {
+            const uint32_t l = row[k];
             Object* b = objects[l];
             if (!TakesPart(b))
                 continue;
             // Always asked of the earlier object: not every test is symmetric.
+            ++narrowPhaseTests;
             bool colliding = a->collider->IsColliding(b->collider);
-            bool touching = InContact(a, b);
+            bool touching = a->contacts.count(b) != 0;
+            const Placement placeA = PlacementOf(a), placeB = PlacementOf(b);
             if (colliding && touching)
             {
                 ForEnabledComponents(a, [b](BaseComponent* c) { c->OnCollisionStay(b); });
@@ -149,24 +176,96 @@ void ObjectManager::CheckCollisions()
             {
                 ForEnabledComponents(a, [b](BaseComponent* c) { c->OnCollisionEnter(b); });
                 ForEnabledComponents(b, [a](BaseComponent* c) { c->OnCollisionEnter(a); });
-                a->contacts.push_back(b);
-                b->contacts.push_back(a);
+                a->contacts.insert(b);
+                b->contacts.insert(a);
             }
             else if (touching)
             {
-                EraseFirst(a->contacts, b);
-                EraseFirst(b->contacts, a);
+                a->contacts.erase(b);
+                b->contacts.erase(a);
                 ForEnabledComponents(a, [b](BaseComponent* c) { c->OnCollisionExit(b); });
                 ForEnabledComponents(b, [a](BaseComponent* c) { c->OnCollisionExit(a); });
+            }
+            else
+            {
+                continue;
+            }
+            // Callbacks push objects out of each other: re-file a pair member that moved (and what hangs
+            // from it), and if the row's own object moved, its later partners are asked for again.
+            if (!(PlacementOf(b) == placeB))
+                RefileTree(b, l);
+            if (!(PlacementOf(a) == placeA))
+                RefileTree(a, self);
+            if (broadPhase.Version(self) != queried)
+            {
+                queried = broadPhase.Version(self);
+                const size_t done = k + 1;
+                broadPhase.Query(self, l, row);
+                std::sort(row.begin() + static_cast<std::ptrdiff_t>(done), row.end());
+                row.erase(std::unique(row.begin() + static_cast<std::ptrdiff_t>(done), row.end()), row.end());
             }
         }
     }
 }
 
+bool ObjectManager::FileCollider(uint32_t index, bool refile)
+{
+    Object* object = objects[index];
+    ColliderBounds bounds;
+    const ColliderBounds* box = nullptr;
+    if (object->collider && object->collider->GetBounds(bounds))
+        box = &bounds;
+    if (!refile)
+    {
+        broadPhase.Add(index, box);
+        return false;
+    }
+    if (broadPhase.Matches(index, box))
+        return false;
+    broadPhase.Update(index, box);
+    return true;
+}
+
+void ObjectManager::RefileTree(Object* object, uint32_t index)
+{
+    if (object->collider && (broadPhase.Contains(index) || TakesPart(object)))
+        FileCollider(index, true);
+    for (Object* child : object->children)
+    {
+        uint32_t childIndex = 0;
+        if (IndexOf(child, childIndex))
+            RefileTree(child, childIndex);
+    }
+}
+
+bool ObjectManager::IndexOf(const Object* object, uint32_t& index)
+{
+    // Kept from pass to pass and checked at every use: the list changes only by additions, removals and
+    // sorts, which a failed check finds.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        auto found = indexOf.find(object);
+        if (found != indexOf.end() && found->second < objects.size() && objects[found->second] == object)
+        {
+            index = found->second;
+            return true;
+        }
+        if (attempt == 0)
+        {
+            indexOf.clear();
+            for (size_t i = 0; i < objects.size(); ++i)
+                indexOf.emplace(objects[i], static_cast<uint32_t>(i));
+        }
+    }
+    return false;
+}
+
 void ObjectManager::Render()
 {
-    // Stable: objects of equal priority keep their order from frame to frame instead of flickering.
-    std::stable_sort(objects.begin(), objects.end(), DrawsBefore);
+    // Stable: objects of equal priority keep their order from frame to frame instead of flickering. Only
+    // when out of order: priorities are written directly by movers, so a look is the one way to know.
+    if (!std::is_sorted(objects.begin(), objects.end(), DrawsBefore))
+        std::stable_sort(objects.begin(), objects.end(), DrawsBefore);
     for (size_t i = 0; i < objects.size(); ++i)
         if (objects[i]->IsEnabled())
             objects[i]->Render();

@@ -1,15 +1,20 @@
 // ObjectManager: the objects of one scene, children included, in one flat list that it owns. New objects
 // wait in a pending list until the next update, where they are initialised and inserted by draw priority;
-// destroyed objects are exited and deleted there; then every pair of objects with colliders is tested.
+// destroyed objects are exited and deleted there; then every pair of objects with colliders that a grid
+// finds near each other (or that are in contact) is tested, in the order testing every pair would take.
 // Objects draw in ascending draw priority, later ones on top.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <imgui.h>
 
+#include "engine/BroadPhase.h"
 #include "engine/EngineBaseClass.h"
+#include "engine/MathTypes.h"
 
 namespace R37
 {
@@ -40,15 +45,37 @@ public:
     std::vector<Object*> objects; // initialised, owned; in draw-priority order as of the last render
     std::vector<Object*> pending; // added, not yet initialised, owned; in order of addition
     bool showObjectsWindow = false;
+    uint64_t narrowPhaseTests = 0; // IsColliding calls made by the contact pass, ever (the benchmark reads it)
     ImGuiTextFilter objectFilter; // "incl,-excl" over object names
     // The editor frame that last drew the objects window: its checkbox and the editor's entry may both
     // ask for it in one frame, and a second Begin would draw every widget twice.
     int objectsWindowFrame = -1;
     const void* objectsWindowContext = nullptr;
 
+    // Where an object's collider stands, as far as a contact callback moves it.
+    struct Placement
+    {
+        Vec2 translation, scale;
+        bool operator==(const Placement& other) const
+        {
+            return translation.x == other.translation.x && translation.y == other.translation.y &&
+                   scale.x == other.scale.x && scale.y == other.scale.y;
+        }
+    };
+
 private:
+    // Files the object at this index with the broad phase; refiling returns whether its box changed.
+    bool FileCollider(uint32_t index, bool refile);
+    // Refiles an object (at this index) and its descendants after callbacks moved them.
+    void RefileTree(Object* object, uint32_t index);
+    // Its place in the list, through a map kept between passes.
+    bool IndexOf(const Object* object, uint32_t& index);
     void InsertByDrawPriority(Object* object);
     // Exits and deletes a destroyed object after taking it out of its partners' contact lists.
     void RemoveDestroyed(size_t index);
+
+    BroadPhase broadPhase;
+    std::unordered_map<const Object*, uint32_t> indexOf; // may be stale; IndexOf checks it
+    std::vector<uint32_t> rowScratch;                    // a row's partners, kept to spare allocations
 };
 }

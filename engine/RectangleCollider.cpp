@@ -69,21 +69,17 @@ bool RectangleCollider::IsColliding(BaseCollider* other)
     if (other->GetColliderType() != ColliderRectangle)
         return other->IsColliding(this);
 
-    const RectangleCollider* otherRectangle = dynamic_cast<const RectangleCollider*>(other);
-    Object* self = GetOwner();
-    Object* otherObject = other->GetOwner();
-    if (!otherRectangle || !self || !otherObject || !transform)
-        return false;
-    const Transform* otherTransform = otherObject->GetComponent<Transform>();
-    if (!otherTransform)
+    // The rectangle type is this class's alone.
+    const RectangleCollider* otherRectangle = static_cast<const RectangleCollider*>(other);
+    if (!GetOwner() || !other->GetOwner() || !transform || !other->transform)
         return false;
     // Something must move for two boxes to meet. Asking only the later object for Physics would make a
     // static wall solid or not depending on where it sorts in the draw order.
-    if (!otherObject->GetComponent<Physics>() && !self->GetComponent<Physics>())
+    if (!physics && !other->physics)
         return false;
 
     Box a = BoxOf(*transform, *this);
-    Box b = BoxOf(*otherTransform, *otherRectangle);
+    Box b = BoxOf(*other->transform, *otherRectangle);
     // Quick rejection: farther apart than the two boxes' diagonals together.
     float dx = b.center.x - a.center.x, dy = b.center.y - a.center.y;
     float sx = a.size.x + b.size.x, sy = a.size.y + b.size.y;
@@ -91,6 +87,15 @@ bool RectangleCollider::IsColliding(BaseCollider* other)
         return false;
     return Overlaps(a.center.x, a.size.x, b.center.x, b.size.x) &&
            Overlaps(a.center.y, a.size.y, b.center.y, b.size.y);
+}
+
+bool RectangleCollider::GetBounds(ColliderBounds& bounds) const
+{
+    if (!transform)
+        return false;
+    // The box test's own box; a negative size still adds to the other's.
+    const Box box = BoxOf(*transform, *this);
+    return BoundsAround(box.center, std::fabs(box.size.x) / 2, std::fabs(box.size.y) / 2, bounds);
 }
 
 void RectangleCollider::OnCollisionEnter(Object* other)

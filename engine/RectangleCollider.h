@@ -29,6 +29,7 @@ public:
     Vec2 GetScaleOffset() const override { return scaleOffset; }
     // The box test for a rectangle; any other shape is asked in turn.
     bool IsColliding(BaseCollider* other) override;
+    bool GetBounds(ColliderBounds& bounds) const override;
 
     Vec2 translationOffset;      // world units, not scaled or turned by the object
     Vec2 scaleOffset{1.0f, 1.0f}; // times the object's world scale

@@ -93,8 +93,9 @@ bool TilemapCollider::IsColliding(BaseCollider* other)
     RefreshCorner();
     if (!other || other->GetColliderType() != ColliderRectangle)
         return false;
-    const RectangleCollider* box = dynamic_cast<const RectangleCollider*>(other);
-    if (!box || !transform || !box->physics || !box->transform)
+    // The rectangle type is RectangleCollider's alone.
+    const RectangleCollider* box = static_cast<const RectangleCollider*>(other);
+    if (!transform || !box->physics || !box->transform)
         return false;
     // A resting box never touches the walls: it was stopped before it could get in.
     const Vec2 velocity = box->physics->velocity;

@@ -109,7 +109,19 @@ Transform* Transform::GetParentTransform() const
 
 Vec2 Transform::GetWorldTranslation(bool xAsFraction, bool yAsFraction) const
 {
-    return GetWorldTranslation(xAsFraction, yAsFraction, WindowClientSize());
+    // Most objects sit in world units with no anchor: the window size cannot change their answer (it is
+    // multiplied by 0), so it is read only where the chain depends on it.
+    const Transform* parent = GetParentTransform();
+    bool usesWindow = xAsFraction || yAsFraction || xAnchor != XAnchorNone || yAnchor != YAnchorNone ||
+                      xScreenBased || yScreenBased;
+    // A plain object without a parent, the usual case on the contact pass's path: what the general form
+    // gives for it (anchor 0 times window 0).
+    if (!parent && !usesWindow)
+        return Vec2{translation.x + 0.0f, translation.y + 0.0f};
+    for (const Transform* link = parent; link && !usesWindow; link = link->GetParentTransform())
+        usesWindow = link->xAnchor != XAnchorNone || link->yAnchor != YAnchorNone || link->xScreenBased ||
+                     link->yScreenBased;
+    return GetWorldTranslation(xAsFraction, yAsFraction, usesWindow ? WindowClientSize() : Vec2{});
 }
 
 Vec2 Transform::GetWorldTranslation(bool xAsFraction, bool yAsFraction, Vec2 clientSize) const

@@ -42,7 +42,7 @@ public:
     void DrawImGui() override;
 
     // With a flag false the axis is in world units; true gives a fraction of the window, from its centre.
-    // Reads the window's client size at each call.
+    // Reads the window's client size when an axis of the chain depends on it.
     Vec2 GetWorldTranslation(bool xAsFraction, bool yAsFraction) const;
     // The same for a given client size in pixels (what the call above reads from the window).
     Vec2 GetWorldTranslation(bool xAsFraction, bool yAsFraction, Vec2 clientSize) const;

@@ -204,8 +204,9 @@ int D3DInterface::InitializeD3D()
         Trace(3) << "[D3DInterface] " << error << "\n";
         return 1;
     }
-    if (!Platform::SetGpuSwapInterval(1))
-        Trace(2) << "[D3DInterface] Vertical sync refused by the driver; frames are not paced.\n";
+    verticalSync = Platform::SetGpuSwapInterval(1);
+    if (!verticalSync)
+        Trace(2) << "[D3DInterface] Vertical sync refused by the driver.\n";
     if (CreateRenderTarget() != 0)
     {
         Trace(3) << "[D3DInterface] Intialization of D3D render target failed.\n";

@@ -133,6 +133,7 @@ public:
     uint32_t objectBuffer = 0;  // 160-byte uniform buffer, binding 0
     uint32_t samplerState = 0;  // point, clamp; rasterizer and blend state are applied, not objects in GL
     Color clearColor{0.1f, 0.1f, 0.1f, 1.0f};
+    bool verticalSync = false; // the driver accepted it: presenting waits for the display
     bool shaderMotion = true; // "Shader Motion": the water's wave runs; a saved setting
     std::unique_ptr<SpriteBatch> spriteBatch; // deleted once, here; its GPU side freed in ReleaseAll
 

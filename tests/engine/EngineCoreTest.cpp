@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/EngineCore.h"
+#include "engine/FramePacer.h"
 #include "engine/Stream.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
@@ -138,6 +140,21 @@ TEST_F(EngineCoreTest, GetSystemFindsTheFirstMatchOfADerivedType)
     EXPECT_EQ(first->owner, &engine);
 }
 
+TEST_F(EngineCoreTest, AFoundSystemIsForgottenWhenTheListChanges)
+{
+    EngineCore& engine = EngineCore::GetInstance();
+    ASSERT_EQ(engine.GetSystem<ProbeSystem>(), first);
+    // Taken out behind the engine's back, as tests do: the next look-up searches again.
+    engine.systems.erase(std::find(engine.systems.begin(), engine.systems.end(), first));
+    EXPECT_NE(engine.GetSystem<ProbeSystem>(), first);
+    EXPECT_EQ(engine.GetSystem<ThirdProbe>(), third);
+    engine.systems.insert(engine.systems.begin(), first);
+    EXPECT_EQ(engine.GetSystem<ThirdProbe>(), third);
+    EXPECT_EQ(engine.GetSystem<StopAfterFrames>(), nullptr);
+    StopAfterFrames* added = engine.AddSystem(new StopAfterFrames(1));
+    EXPECT_EQ(engine.GetSystem<StopAfterFrames>(), added) << "a system added later is found";
+}
+
 TEST_F(EngineCoreTest, FrameLoopRunsUntilTheRunningFlagClearsThenExitRuns)
 {
     EngineCore& engine = EngineCore::GetInstance();
@@ -178,6 +195,44 @@ TEST(FrameTimerTest, FrameTimeRule)
         EXPECT_EQ(FrameTimer::FrameTime(c.start, c.end, reset), c.expected) << c.start << " " << c.end;
         EXPECT_FALSE(reset);
     }
+}
+
+TEST(FramePacerTest, HoldsFramesToTheIntervalWithoutDrift)
+{
+    int64_t now = 0;
+    std::vector<int64_t> sleeps;
+    FramePacer pacer(16, [&now] { return now; }, [&](int64_t nanoseconds) {
+        sleeps.push_back(nanoseconds);
+        now += nanoseconds + 1; // every sleep oversleeps a little
+    });
+    struct Step
+    {
+        int64_t work;  // the frame's own time before its wait
+        int64_t slept; // -1: no sleep
+    };
+    const Step steps[] = {
+        {5, -1},  // the first frame only starts the count
+        {5, 11},  // ends 16 after the first
+        {5, 10},  // the oversleep is taken back: 16 after the previous end, not after the wake
+        {30, -1}, // late: no catching up...
+        {4, 12},  // ...the count starts again from the late frame
+    };
+    for (const Step& step : steps)
+    {
+        sleeps.clear();
+        now += step.work;
+        pacer.Wait();
+        if (step.slept < 0)
+            EXPECT_TRUE(sleeps.empty()) << step.work;
+        else
+            EXPECT_EQ(sleeps, std::vector<int64_t>{step.slept}) << step.work;
+    }
+
+    FramePacer off(0, [&now] { return now; }, [&](int64_t nanoseconds) { sleeps.push_back(nanoseconds); });
+    sleeps.clear();
+    for (int i = 0; i < 3; ++i)
+        off.Wait();
+    EXPECT_TRUE(sleeps.empty()) << "an interval of 0 never waits";
 }
 
 TEST(FrameTimerTest, ResetOnlyZeroesOneFrame)

@@ -239,8 +239,9 @@ TEST_F(ObjectManagerTest, ContactsEnterStayAndLeaveOnBothObjects)
                 contacts.push_back(event);
         EXPECT_EQ(contacts, step.contacts) << "frame " << frame;
         bool inContact = !a->contacts.empty();
-        EXPECT_EQ(a->contacts, inContact ? std::vector<Object*>{b} : std::vector<Object*>{}) << "frame " << frame;
-        EXPECT_EQ(b->contacts, inContact ? std::vector<Object*>{a} : std::vector<Object*>{}) << "frame " << frame;
+        using Contacts = std::unordered_set<Object*>;
+        EXPECT_EQ(a->contacts, inContact ? Contacts{b} : Contacts{}) << "frame " << frame;
+        EXPECT_EQ(b->contacts, inContact ? Contacts{a} : Contacts{}) << "frame " << frame;
         for (const std::string& event : Only("Ask"))
             EXPECT_NE(event, "Ask C") << "the last object is never the one asked";
     }

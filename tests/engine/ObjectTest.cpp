@@ -80,7 +80,7 @@ TEST(ObjectTest, CopiesAreDeepWithNewIdentities)
     AddProbe(child, "Probe", 4);
     Adopt(archetype, child);
     Adopt(child, grandchild);
-    archetype.contacts.push_back(&child);
+    archetype.contacts.insert(&child);
 
     Object* plain = new Object(archetype);
     Object* named = new Object(archetype, "Crate2");
