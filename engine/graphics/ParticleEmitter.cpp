@@ -304,6 +304,8 @@ void ParticleEmitter::Update(float dt)
 
 void ParticleEmitter::UpdateParticles(float dt)
 {
+    updatingParticles = true;
+    windNodeKnown = false;
     for (Particle& particle : particles)
     {
         if (particle.dead)
@@ -331,6 +333,21 @@ void ParticleEmitter::UpdateParticles(float dt)
         if (particle.dead && aliveCount > 0)
             --aliveCount;
     }
+    updatingParticles = false;
+    windNodeKnown = false;
+}
+
+const WeatherNode* ParticleEmitter::WindNode() const
+{
+    // Objects are destroyed only between updates, so the node found stays valid for the whole pass.
+    if (!updatingParticles)
+        return FindWindNode(*this);
+    if (!windNodeKnown)
+    {
+        windNode = FindWindNode(*this);
+        windNodeKnown = true;
+    }
+    return windNode;
 }
 
 void ParticleEmitter::RefreshPosition()
@@ -448,13 +465,13 @@ void ParticleEmitter::AddEffect(const std::string& effectName)
 
 bool ParticleEmitter::WindCondition(const ParticleEmitter& emitter, const Particle&)
 {
-    const WeatherNode* wind = FindWindNode(emitter);
+    const WeatherNode* wind = emitter.WindNode();
     return wind && wind->intensity != 0.0f;
 }
 
 void ParticleEmitter::WindEffector(ParticleEmitter& emitter, Particle& particle, float)
 {
-    const WeatherNode* wind = FindWindNode(emitter);
+    const WeatherNode* wind = emitter.WindNode();
     if (!wind || !wind->emitter)
         return;
     const ParticleEmitter& source = *wind->emitter;

@@ -20,6 +20,7 @@ namespace R37
 class Mesh;
 class RandomNumberSystem;
 class SpriteSource;
+class WeatherNode;
 
 class ParticleEmitter : public BaseComponent
 {
@@ -137,5 +138,11 @@ private:
     void ResizePool();
     void UpdateParticles(float dt);
     void RefreshPosition();
+    // The wind's layer, found by object name: looked up once an update, not for every particle.
+    const WeatherNode* WindNode() const;
+
+    mutable const WeatherNode* windNode = nullptr; // may be null; valid only while windNodeKnown
+    mutable bool windNodeKnown = false;            // set by the first look-up inside UpdateParticles
+    bool updatingParticles = false;
 };
 }
