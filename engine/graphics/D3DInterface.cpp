@@ -72,6 +72,9 @@ void main()
 // the centres of their frame's edge texels, so rounding never reads a neighbouring frame; other draws
 // clamp to an unbounded rectangle, which changes nothing. One draw may sample up to eight textures, one
 // an instance; unit -1 is the plain shader's flat colour, so flat and textured quads share a draw too.
+// Built three times: a software rasteriser pays for every case of the unit switch, the flat branch and
+// the clamp on each pixel, so a draw of one texture goes through a build without the switch, and one
+// that also has no flat or clamped quad through a build without any of them.
 const char* const texturedShaderSource = R"(#version 330 core
 uniform sampler2D ObjTexture;
 uniform sampler2D ObjTexture1;
@@ -87,6 +90,12 @@ in float vAlpha;
 flat in vec4 vUvClamp;
 flat in int vUnit;
 layout(location = 0) out vec4 fragColor;
+#ifdef ONE_TEXTURE
+vec4 Sample(vec2 uv)
+{
+    return texture(ObjTexture, uv);
+}
+#else
 vec4 Sample(vec2 uv)
 {
     switch (vUnit)
@@ -101,14 +110,19 @@ vec4 Sample(vec2 uv)
     default: return texture(ObjTexture, uv);
     }
 }
+#endif
 void main()
 {
+#ifdef UNCLAMPED
+    vec4 s = texture(ObjTexture, vTex);
+#else
     if (vUnit < 0)
     {
         fragColor = vec4(vColor.rgb, vColor.a * vAlpha);
         return;
     }
     vec4 s = Sample(clamp(vTex, vUvClamp.xy, vUvClamp.zw));
+#endif
     fragColor = vec4(s.rgb + vColor.rgb, s.a * vAlpha);
 }
 )";
@@ -133,6 +147,12 @@ void main()
     fragColor = vec4(s.rgb + vColor.rgb, s.a * vAlpha);
 }
 )";
+
+bool IsUnclamped(const Platform::GpuInstance& instance)
+{
+    return instance.uvClamp[0] <= -unclamped && instance.uvClamp[1] <= -unclamped &&
+           instance.uvClamp[2] >= unclamped && instance.uvClamp[3] >= unclamped;
+}
 
 Platform::GpuPrimitive ToPrimitive(int topology)
 {
@@ -255,8 +275,18 @@ int D3DInterface::InitializeShaders()
         const char* source;
         const char* name;
     };
+    // The same source with its variant's names defined right after its version line.
+    const auto variant = [](const char* defines) {
+        std::string source = texturedShaderSource;
+        source.insert(source.find('\n') + 1, defines);
+        return source;
+    };
+    const std::string oneTextureSource = variant("#define ONE_TEXTURE\n");
+    const std::string unclampedSource = variant("#define ONE_TEXTURE\n#define UNCLAMPED\n");
     const Build builds[] = {{&plainPS, plainShaderSource, "plain"},
                             {&texturedPS, texturedShaderSource, "textured"},
+                            {&oneTexturePS, oneTextureSource.c_str(), "textured"},
+                            {&unclampedPS, unclampedSource.c_str(), "textured"},
                             {&motionPS, motionShaderSource, "motion"}};
     for (const Build& build : builds)
     {
@@ -314,6 +344,8 @@ void D3DInterface::ReleaseAll()
     Platform::DeleteGpuBuffer(motionBuffer);
     Platform::DeleteGpuVertexLayout(inputLayout);
     Platform::DeleteGpuProgram(motionPS);
+    Platform::DeleteGpuProgram(unclampedPS);
+    Platform::DeleteGpuProgram(oneTexturePS);
     Platform::DeleteGpuProgram(texturedPS);
     Platform::DeleteGpuProgram(plainPS);
     boundShader = 0;
@@ -482,6 +514,7 @@ void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& v
             }
             if (unit < units)
             {
+                last.unclamped = last.unclamped && !flat && IsUnclamped(instance);
                 pendingInstances.push_back(instance);
                 pendingInstances.back().textureUnit = static_cast<float>(unit);
                 ++last.instanceCount;
@@ -490,7 +523,7 @@ void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& v
         }
     }
     PendingBatch batch{program, {}, 0, buffer, count, topology, timer, view,
-                       static_cast<uint32_t>(pendingInstances.size()), 1};
+                       static_cast<uint32_t>(pendingInstances.size()), 1, !flat && IsUnclamped(instance)};
     if (!flat)
         batch.textures[batch.textureCount++] = texture;
     pendingBatches.push_back(batch);
@@ -539,9 +572,12 @@ void D3DInterface::Flush()
             Platform::UpdateGpuUniformBuffer(motionBuffer, &motion, sizeof motion, motionBinding);
         }
         uploaded = true;
-        if (first || batch.shader != program)
+        PixelShader batchProgram = batch.shader;
+        if (batch.shader == texturedPS && batch.textureCount <= 1)
+            batchProgram = batch.unclamped ? unclampedPS : oneTexturePS;
+        if (first || batchProgram != program)
         {
-            program = batch.shader;
+            program = batchProgram;
             Platform::UseGpuProgram(program);
         }
         for (int unit = 0; unit < batch.textureCount; ++unit)

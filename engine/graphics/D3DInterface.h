@@ -127,6 +127,8 @@ public:
     Platform::GpuDevice device;
     PixelShader plainPS = 0;    // untextured draws and debug shapes
     PixelShader texturedPS = 0; // the default
+    PixelShader oneTexturePS = 0; // the textured program for draws of one texture (faster in software)
+    PixelShader unclampedPS = 0;  // and for those with no flat or clamped quad either
     PixelShader motionPS = 0;   // textured draws with the wave distortion
     uint32_t inputLayout = 0;   // the vertex-array object of the vertex layout and the instance attributes
     uint32_t motionBuffer = 0;  // 16-byte uniform buffer, binding 1
@@ -162,6 +164,7 @@ private:
         Matrix4 view;
         uint32_t firstInstance;
         uint32_t instanceCount;
+        bool unclamped; // no flat quad and no clamped tile among its instances
     };
     void Queue(const Platform::GpuInstance& instance, const Matrix4& view, float timer, uint32_t buffer,
                uint32_t count);
