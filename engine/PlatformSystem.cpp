@@ -10,6 +10,7 @@
 #include "engine/Stream.h"
 #include "engine/TraceSystem.h"
 #include "platform/ConsoleSignals.h"
+#include "platform/FrameAllocator.h"
 #include "platform/Window.h"
 
 namespace R37
@@ -62,6 +63,7 @@ void PlatformSystem::Initialize()
     description.height = ToPixels(settings.height);
     description.shown = settings.showCommand != 0;
     std::string error;
+    KeepFrameMemory();
     windowHandle = CreateGameWindow(description, error);
     if (!windowHandle)
     {

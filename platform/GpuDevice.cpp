@@ -1,6 +1,7 @@
 #include "platform/GpuDevice.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <epoxy/gl.h>
 
@@ -10,6 +11,14 @@ namespace R37::Platform
 {
 namespace
 {
+// Textures of this context known to have no texel below full alpha, by GL name. Never destroyed:
+// textures may be freed during exit.
+std::unordered_set<uint32_t>& OpaqueTextures()
+{
+    static auto* textures = new std::unordered_set<uint32_t>();
+    return *textures;
+}
+
 GLenum ToGl(GpuPrimitive primitive)
 {
     switch (primitive)
@@ -104,6 +113,8 @@ void DestroyGpuContext(GpuDevice& device)
         SDL_GL_MakeCurrent(device.window, nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(device.context));
     device.context = nullptr;
+    // Names belong to the context: a later one may hand them out again for other textures.
+    OpaqueTextures().clear();
 }
 
 bool HasCurrentGpuContext()
@@ -368,8 +379,24 @@ uint32_t CreateGpuTexture(const uint8_t* rgba, int width, int height)
     // Rows go up as they come: texture v 0 is the image's top row, as the data expects.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     if (TakeGpuError())
+    {
         DeleteGpuTexture(texture);
+        return 0;
+    }
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    bool opaque = true;
+    for (size_t i = 3; i < bytes && opaque; i += 4)
+        opaque = rgba[i] == 255;
+    if (opaque)
+        OpaqueTextures().insert(texture);
+    else
+        OpaqueTextures().erase(texture);
     return texture;
+}
+
+bool IsGpuTextureOpaque(uint32_t texture)
+{
+    return texture && OpaqueTextures().count(texture) != 0;
 }
 
 void BindGpuTexture(uint32_t texture, int unit)
@@ -386,6 +413,7 @@ void DeleteGpuTexture(uint32_t& texture)
 {
     if (texture == boundTexture)
         boundTexture = 0;
+    OpaqueTextures().erase(texture);
     if (texture && HasCurrentGpuContext())
         glDeleteTextures(1, &texture);
     texture = 0;
@@ -438,6 +466,14 @@ void ApplyGpuBlendState()
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+}
+
+void SetGpuBlending(bool enabled)
+{
+    if (enabled)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
 }
 
 void BindGpuDefaultTarget()

@@ -89,8 +89,8 @@ struct GpuInstance
     float uvClamp[4];
 };
 static_assert(sizeof(GpuInstance) == 112, "the instance attributes read 112 bytes");
-// A streaming buffer: written at rising offsets within a frame, orphaned (its storage handed back to the
-// driver and replaced) when full, so no write waits for a draw still reading the old data.
+// A streaming buffer: written at rising offsets, from the start again when full; orphaned (its storage
+// handed back to the driver and replaced) only to grow.
 uint32_t CreateGpuStreamBuffer(size_t bytes);
 // Gives the buffer fresh storage of the given size; the old contents stay with draws already queued.
 void OrphanGpuStreamBuffer(uint32_t buffer, size_t bytes);
@@ -110,6 +110,9 @@ void CountGpuDrawCall();
 // --- Textures and sampling ------------------------------------------------------------------------
 // An RGBA8 texture of one level from tightly packed rows, top row first; 0 on failure.
 uint32_t CreateGpuTexture(const uint8_t* rgba, int width, int height);
+// True for a texture made by CreateGpuTexture whose every texel has full alpha (until it is deleted or
+// its context destroyed); false for any other name.
+bool IsGpuTextureOpaque(uint32_t texture);
 void BindGpuTexture(uint32_t texture, int unit);
 // The texture last bound to unit 0 through this layer (batched draws remember it when submitted).
 uint32_t BoundGpuTexture();
@@ -124,6 +127,9 @@ void DeleteGpuSampler(uint32_t& sampler);
 void ApplyGpuRasterizerState();
 // Colour: source alpha over; alpha: source replaces destination.
 void ApplyGpuBlendState();
+// Turns that blending off and on again. Off gives the same pixels wherever the source alpha is 1, and
+// the rasteriser then need not read what is under them.
+void SetGpuBlending(bool enabled);
 // The window's back buffer as the target.
 void BindGpuDefaultTarget();
 void SetGpuViewport(int width, int height);

@@ -515,6 +515,7 @@ void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& v
             if (unit < units)
             {
                 last.unclamped = last.unclamped && !flat && IsUnclamped(instance);
+                last.opaque = last.opaque && !flat && instance.alpha >= 1.0f && Platform::IsGpuTextureOpaque(texture);
                 pendingInstances.push_back(instance);
                 pendingInstances.back().textureUnit = static_cast<float>(unit);
                 ++last.instanceCount;
@@ -523,7 +524,8 @@ void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& v
         }
     }
     PendingBatch batch{program, {}, 0, buffer, count, topology, timer, view,
-                       static_cast<uint32_t>(pendingInstances.size()), 1, !flat && IsUnclamped(instance)};
+                       static_cast<uint32_t>(pendingInstances.size()), 1, !flat && IsUnclamped(instance),
+                       !flat && instance.alpha >= 1.0f && Platform::IsGpuTextureOpaque(texture)};
     if (!flat)
         batch.textures[batch.textureCount++] = texture;
     pendingBatches.push_back(batch);
@@ -544,8 +546,13 @@ void D3DInterface::Flush()
     const size_t bytes = pendingInstances.size() * sizeof(Platform::GpuInstance);
     if (streamOffset + bytes > streamCapacity)
     {
-        streamCapacity = std::max(streamCapacity, bytes);
-        Platform::OrphanGpuStreamBuffer(streamBuffer, streamCapacity);
+        // From the start again: the driver orders the write after the draws still reading there. Fresh
+        // storage costs a software driver an allocation and page faults, so only when outgrown.
+        if (bytes > streamCapacity)
+        {
+            streamCapacity = std::max(2 * streamCapacity, bytes);
+            Platform::OrphanGpuStreamBuffer(streamBuffer, streamCapacity);
+        }
         streamOffset = 0;
     }
     Platform::WriteGpuStreamBuffer(streamBuffer, streamOffset, pendingInstances.data(), bytes);
@@ -556,6 +563,7 @@ void D3DInterface::Flush()
     bool known[textureUnits] = {};
     PixelShader program = 0;
     bool first = true;
+    bool blending = true; // as every frame and the sprite batch set it
     for (int unit = 0; unit < textureUnits; ++unit)
         Platform::BindGpuSampler(samplerState, unit);
     for (const PendingBatch& batch : pendingBatches)
@@ -588,10 +596,18 @@ void D3DInterface::Flush()
                 Platform::BindGpuTexture(bound[unit], unit);
             }
         first = false;
+        // Blending a pixel of alpha 1 changes nothing; skipping it spares reading the target.
+        if (blending == batch.opaque)
+        {
+            blending = !batch.opaque;
+            Platform::SetGpuBlending(blending);
+        }
         Platform::DrawGpuInstances(inputLayout, batch.buffer, ToPrimitive(batch.topology), batch.count, streamBuffer,
                                    streamOffset + batch.firstInstance * sizeof(Platform::GpuInstance),
                                    batch.instanceCount);
     }
+    if (!blending)
+        Platform::SetGpuBlending(true);
     streamOffset += bytes;
     // Later draws remember the texture their components bound, not the one the last batch used; unit 0
     // is left the active one, as the sprite batch and the editor expect.

@@ -165,6 +165,7 @@ private:
         uint32_t firstInstance;
         uint32_t instanceCount;
         bool unclamped; // no flat quad and no clamped tile among its instances
+        bool opaque;    // every pixel it draws has alpha 1: no flat quad, opaque textures, alpha >= 1
     };
     void Queue(const Platform::GpuInstance& instance, const Matrix4& view, float timer, uint32_t buffer,
                uint32_t count);
@@ -178,7 +179,7 @@ private:
     // Kept between frames so queuing does not allocate once they have grown.
     std::vector<Platform::GpuInstance> pendingInstances;
     std::vector<PendingBatch> pendingBatches;
-    uint32_t streamBuffer = 0; // the instances, written at rising offsets and orphaned when full
+    uint32_t streamBuffer = 0; // the instances, written at rising offsets, from the start when full
     size_t streamCapacity = 0;
     size_t streamOffset = 0;
     Matrix4 uploadedView;      // what the object buffer holds, so it is written only when the camera moves

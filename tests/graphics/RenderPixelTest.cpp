@@ -133,6 +133,37 @@ TEST_F(TexturedPixelTest, TexelsArriveUnflippedWithPointSamplingAndAdditiveTint)
     }
 }
 
+// A draw whose every pixel has alpha 1 skips blending; anything else must still blend, in the same
+// frame right after one that skipped it.
+TEST_F(TexturedPixelTest, SeeThroughTexelsBlendAfterAnOpaqueDraw)
+{
+    auto quad = UnitQuad();
+    auto firstQuad = UnitQuad(); // another buffer: the first draw goes out on its own
+    auto opaque = MakeTexture();
+    // 2x2 red: one texel half see-through.
+    const unsigned char texels[] = {255, 0, 0, 128, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    stbi_write_png("Assets/Sprites/Half.png", 2, 2, 4, texels, 8);
+    std::unique_ptr<Texture> half(D3d().LoadTexture("Assets/Sprites/Half.png"));
+    ASSERT_NE(opaque, nullptr);
+    ASSERT_NE(half, nullptr);
+    EXPECT_TRUE(Platform::IsGpuTextureOpaque(opaque->texture));
+    EXPECT_FALSE(Platform::IsGpuTextureOpaque(half->texture));
+
+    D3d().BeginFrame();
+    opaque->Bind();
+    DrawQuad(firstQuad.get(), Place(-2, 0, 2, 2), Color{0, 0, 0, 1}, 1.0f, D3d().texturedPS); // skips blending
+    half->Bind();
+    DrawQuad(quad.get(), Place(2, 0, 2, 2), Color{0, 0, 0, 1}, 1.0f, D3d().texturedPS);
+    opaque->Bind();
+    DrawQuad(quad.get(), Place(-2, -3, 2, 2), Color{0, 0, 0, 1}, 0.5f, D3d().texturedPS);
+    Capture();
+    // Each quad spans 128 pixels; texels are 64-pixel squares. The first's corner is at (320, 320).
+    EXPECT_TRUE(Near(At(320 + 32, 320 + 32), 255, 0, 0, 0)) << "opaque texel drawn as it is";
+    EXPECT_TRUE(Near(At(576 + 32, 320 + 32), 141, 13, 13, 3)) << "see-through texel blended over the clear colour";
+    EXPECT_TRUE(Near(At(576 + 96, 320 + 32), 255, 0, 0, 0)) << "its opaque neighbour";
+    EXPECT_TRUE(Near(At(320 + 32, 512 + 32), 140, 13, 13, 3)) << "object alpha blends an opaque texture";
+}
+
 TEST_F(TexturedPixelTest, MotionShaderMovesWhileRunningAndFreezesWhenOff)
 {
     auto quad = UnitQuad();
