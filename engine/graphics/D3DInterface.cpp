@@ -21,7 +21,6 @@ constexpr float textUnitsPerWorldUnit = 50.0f;
 constexpr uint32_t objectBinding = 0;
 constexpr uint32_t motionBinding = 1;
 constexpr size_t firstStreamInstances = 4096;
-constexpr int textureUnits = 8; // of the textured program; GL 3.3 gives a fragment shader at least 16
 constexpr float unclamped = 1.0e30f;
 
 // The shared vertex shader. row_major: the block holds the stored rows, and M * v dots each row with v.
@@ -70,47 +69,36 @@ void main()
 
 // The tint is added, not multiplied; the colour's alpha is not used. Tiles clamp their coordinates to
 // the centres of their frame's edge texels, so rounding never reads a neighbouring frame; other draws
-// clamp to an unbounded rectangle, which changes nothing. One draw may sample up to eight textures, one
+// clamp to an unbounded rectangle, which changes nothing. One draw may sample up to four textures, one
 // an instance; unit -1 is the plain shader's flat colour, so flat and textured quads share a draw too.
-// Built three times: a software rasteriser pays for every case of the unit switch, the flat branch and
-// the clamp on each pixel, so a draw of one texture goes through a build without the switch, and one
-// that also has no flat or clamped quad through a build without any of them.
+// Built for 1, 2 and 4 units: a software rasteriser takes every texture of the choice on each pixel,
+// so a draw goes through the build with the fewest units it needs, and one that also has no flat or
+// clamped quad through a build without either test.
 const char* const texturedShaderSource = R"(#version 330 core
+#ifndef UNITS
+#define UNITS 4
+#endif
 uniform sampler2D ObjTexture;
 uniform sampler2D ObjTexture1;
 uniform sampler2D ObjTexture2;
 uniform sampler2D ObjTexture3;
-uniform sampler2D ObjTexture4;
-uniform sampler2D ObjTexture5;
-uniform sampler2D ObjTexture6;
-uniform sampler2D ObjTexture7;
 in vec4 vColor;
 in vec2 vTex;
 in float vAlpha;
 flat in vec4 vUvClamp;
 flat in int vUnit;
 layout(location = 0) out vec4 fragColor;
-#ifdef ONE_TEXTURE
 vec4 Sample(vec2 uv)
 {
+#if UNITS > 1
+    if (vUnit == 1) return texture(ObjTexture1, uv);
+#endif
+#if UNITS > 2
+    if (vUnit == 2) return texture(ObjTexture2, uv);
+    if (vUnit == 3) return texture(ObjTexture3, uv);
+#endif
     return texture(ObjTexture, uv);
 }
-#else
-vec4 Sample(vec2 uv)
-{
-    switch (vUnit)
-    {
-    case 1: return texture(ObjTexture1, uv);
-    case 2: return texture(ObjTexture2, uv);
-    case 3: return texture(ObjTexture3, uv);
-    case 4: return texture(ObjTexture4, uv);
-    case 5: return texture(ObjTexture5, uv);
-    case 6: return texture(ObjTexture6, uv);
-    case 7: return texture(ObjTexture7, uv);
-    default: return texture(ObjTexture, uv);
-    }
-}
-#endif
 void main()
 {
 #ifdef UNCLAMPED
@@ -281,11 +269,13 @@ int D3DInterface::InitializeShaders()
         source.insert(source.find('\n') + 1, defines);
         return source;
     };
-    const std::string oneTextureSource = variant("#define ONE_TEXTURE\n");
-    const std::string unclampedSource = variant("#define ONE_TEXTURE\n#define UNCLAMPED\n");
+    const std::string oneTextureSource = variant("#define UNITS 1\n");
+    const std::string twoTexturesSource = variant("#define UNITS 2\n");
+    const std::string unclampedSource = variant("#define UNITS 1\n#define UNCLAMPED\n");
     const Build builds[] = {{&plainPS, plainShaderSource, "plain"},
                             {&texturedPS, texturedShaderSource, "textured"},
                             {&oneTexturePS, oneTextureSource.c_str(), "textured"},
+                            {&twoTexturesPS, twoTexturesSource.c_str(), "textured"},
                             {&unclampedPS, unclampedSource.c_str(), "textured"},
                             {&motionPS, motionShaderSource, "motion"}};
     for (const Build& build : builds)
@@ -346,6 +336,7 @@ void D3DInterface::ReleaseAll()
     Platform::DeleteGpuProgram(motionPS);
     Platform::DeleteGpuProgram(unclampedPS);
     Platform::DeleteGpuProgram(oneTexturePS);
+    Platform::DeleteGpuProgram(twoTexturesPS);
     Platform::DeleteGpuProgram(texturedPS);
     Platform::DeleteGpuProgram(plainPS);
     boundShader = 0;
@@ -583,6 +574,8 @@ void D3DInterface::Flush()
         PixelShader batchProgram = batch.shader;
         if (batch.shader == texturedPS && batch.textureCount <= 1)
             batchProgram = batch.unclamped ? unclampedPS : oneTexturePS;
+        else if (batch.shader == texturedPS && batch.textureCount == 2)
+            batchProgram = twoTexturesPS;
         if (first || batchProgram != program)
         {
             program = batchProgram;

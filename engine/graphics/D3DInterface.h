@@ -126,9 +126,10 @@ public:
     // system, or by a test) and the GL context made on it. The editor's back ends draw through both.
     Platform::GpuDevice device;
     PixelShader plainPS = 0;    // untextured draws and debug shapes
-    PixelShader texturedPS = 0; // the default
+    PixelShader texturedPS = 0; // the default; a draw may sample up to four textures
     PixelShader oneTexturePS = 0; // the textured program for draws of one texture (faster in software)
-    PixelShader unclampedPS = 0;  // and for those with no flat or clamped quad either
+    PixelShader twoTexturesPS = 0; // of two
+    PixelShader unclampedPS = 0;  // of one, with no flat or clamped quad either
     PixelShader motionPS = 0;   // textured draws with the wave distortion
     uint32_t inputLayout = 0;   // the vertex-array object of the vertex layout and the instance attributes
     uint32_t motionBuffer = 0;  // 16-byte uniform buffer, binding 1
@@ -151,11 +152,14 @@ public:
     std::vector<RecordedDraw> recordedDraws;
 
 private:
-    // A run of queued draws that one instanced GL draw sends; about 140 bytes.
+    // Of the textured program. More would let more draws share one, but a software rasteriser samples
+    // every unit on every pixel: four halves the Meadow's cost against eight, for one more draw.
+    static constexpr int textureUnits = 4;
+    // A run of queued draws that one instanced GL draw sends; about 120 bytes.
     struct PendingBatch
     {
         PixelShader shader;     // the GL program: flat draws go through the textured one
-        uint32_t textures[8];   // on units 0 up; an instance names its unit
+        uint32_t textures[textureUnits]; // on units 0 up; an instance names its unit
         int textureCount;
         uint32_t buffer;
         uint32_t count;
