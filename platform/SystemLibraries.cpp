@@ -15,3 +15,15 @@ void KeepSystemLibrariesLoaded()
         dlopen(library, RTLD_NOW | RTLD_NODELETE); // a library that is not there is simply not kept
 }
 }
+
+// Read by AddressSanitizer at start-up (ASAN_OPTIONS still overrides it); here, so that exactly the
+// programs that keep the libraries loaded carry it: the tests and the game's sanitizer build.
+// Mesa's shader compiler (libLLVM) has thread-local data that glibc allocates with malloc on first use.
+// The runtime's __tls_get_addr hook records such blocks for the leak check, but for one that lies 16
+// bytes into a page (one in 256 of its size) it reads the allocator's chunk header as an old glibc's
+// block header and records a range from address ~0: the leak check's tracer then dies of signal 11 at
+// exit. Without the hook the block is still scanned: whatever the dynamic loader allocates is a root.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}

@@ -33,13 +33,13 @@ export SDL_VIDEODRIVER=x11
 cd "$build"
 # The tests that drive the desktop through the X server (focus, pointer, keys typed into a window, the
 # game binary: the suites of tests/desktop/, labelled "desktop") can trip over the shared virtual server:
-# they get up to two more tries, and a real fault fails every time. Every other test is deterministic and gets none,
+# they get one more try, and a real fault fails twice. Every other test is deterministic and gets none,
 # so a flaky one shows.
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --output-on-failure --timeout 300 -j"$(nproc)" -LE desktop || status=$?
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure --timeout 300 -j"$(nproc)" -L desktop --repeat until-pass:3 || status=$?
+  ctest --output-on-failure --timeout 300 -j"$(nproc)" -L desktop --repeat until-pass:2 || status=$?
 
 # Every fuzzing harness for a short fixed run on its seeds: an input that once broke a loader stays fixed.
 bash "$root/tools/fuzz.sh" || status=$?
