@@ -13,7 +13,8 @@ const int32_t kMaxCellsPerBox = 16;
 
 bool Overlap(const ColliderBounds& a, const ColliderBounds& b)
 {
-    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+    // Bitwise: all four compared without branches.
+    return (a.minX <= b.maxX) & (b.minX <= a.maxX) & (a.minY <= b.maxY) & (b.minY <= a.maxY);
 }
 
 bool Same(const ColliderBounds& a, const ColliderBounds& b)
@@ -227,13 +228,19 @@ void BroadPhase::Query(uint32_t slot, uint32_t after, std::vector<uint32_t>& out
     for (int32_t y = y0; y <= y1; ++y)
         for (int32_t x = x0; x <= x1; ++x)
         {
-            // From the back, down to the first slot not after `after`.
+            // From the back, down to the first slot not after `after`. Every candidate is written and kept
+            // or not by its test, without a branch: which boxes touch is too random to predict.
             const std::vector<CellEntry>& cell =
                 cells[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)];
+            size_t kept = out.size();
+            out.resize(kept + cell.size());
             for (auto it = cell.rbegin(); it != cell.rend() && it->slot > after; ++it)
-                if (it->slot != slot && Overlap(box, it->bounds) && std::max(it->x0, x0) == x &&
-                    std::max(it->y0, y0) == y)
-                    out.push_back(it->slot);
+            {
+                out[kept] = it->slot;
+                kept += (it->slot != slot) & Overlap(box, it->bounds) & (std::max(it->x0, x0) == x) &
+                        (std::max(it->y0, y0) == y);
+            }
+            out.resize(kept);
         }
     for (uint32_t other : large)
         if (other > after && other != slot && Overlap(box, entries[other].bounds))

@@ -16,32 +16,6 @@ ContactSet::ContactSet(std::initializer_list<Object*> objects)
         insert(object);
 }
 
-size_t ContactSet::Home(const Object* object) const
-{
-    // Addresses share their low bits (alignment) and often their high ones (one heap): mixed so that
-    // every bit counts before the mask keeps the low ones.
-    uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object));
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdull;
-    key ^= key >> 33;
-    return static_cast<size_t>(key) & (slots.size() - 1);
-}
-
-size_t ContactSet::Find(const Object* object) const
-{
-    if (used == 0 || !object)
-        return kMissing;
-    const size_t mask = slots.size() - 1;
-    // Never full, so a free slot ends every probe.
-    for (size_t i = Home(object);; i = (i + 1) & mask)
-    {
-        if (slots[i] == object)
-            return i;
-        if (!slots[i])
-            return kMissing;
-    }
-}
-
 bool ContactSet::insert(Object* object)
 {
     if (!object || Find(object) != kMissing)

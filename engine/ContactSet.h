@@ -72,6 +72,12 @@ public:
     size_t size() const { return used; }
     bool empty() const { return used == 0; }
     void clear(); // keeps the array for the next contacts
+    // Asks the processor to start fetching the array, for a caller that will look here soon.
+    void Prefetch() const
+    {
+        if (!slots.empty())
+            __builtin_prefetch(slots.data());
+    }
 
     const_iterator begin() const { return const_iterator(slots.data(), slots.data() + slots.size()); }
     const_iterator end() const { return const_iterator(slots.data() + slots.size(), slots.data() + slots.size()); }
@@ -83,8 +89,31 @@ public:
 private:
     static const size_t kMissing = SIZE_MAX;
 
-    size_t Home(const Object* object) const;
-    size_t Find(const Object* object) const;
+    // Inline: the contact pass asks several times per pair.
+    size_t Home(const Object* object) const
+    {
+        // Addresses share their low bits (alignment) and often their high ones (one heap): mixed so that
+        // every bit counts before the mask keeps the low ones.
+        uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object));
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdull;
+        key ^= key >> 33;
+        return static_cast<size_t>(key) & (slots.size() - 1);
+    }
+    size_t Find(const Object* object) const
+    {
+        if (used == 0 || !object)
+            return kMissing;
+        const size_t mask = slots.size() - 1;
+        // Never full, so a free slot ends every probe.
+        for (size_t i = Home(object);; i = (i + 1) & mask)
+        {
+            if (slots[i] == object)
+                return i;
+            if (!slots[i])
+                return kMissing;
+        }
+    }
     void Grow();
 
     std::vector<Object*> slots; // null: free; empty or a power of two long, at most half full

@@ -64,8 +64,8 @@ public:
     // partner's place needs no map; may be stale between passes, so the manager checks it at every use.
     // Beside the collider: the pass reads both of a partner, so one cache line serves.
     uint32_t listIndex = 0;
+    Object* parent = nullptr;            // here, next to the collider: whether it takes part reads both
     ContactSet contacts;                 // objects touching this one; kept by the collision pass
-    Object* parent = nullptr;
     std::vector<Object*> children;       // not owned
 
 private:

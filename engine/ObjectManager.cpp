@@ -146,6 +146,11 @@ void ObjectManager::CheckCollisions()
     std::vector<uint32_t>& row = rowScratch;
     for (size_t i = 0; i < objects.size(); ++i)
     {
+        // The pass is bound by memory: start fetching what the next rows will read.
+        if (i + 2 < objects.size())
+            __builtin_prefetch(&objects[i + 2]->collider);
+        if (i + 1 < objects.size())
+            objects[i + 1]->contacts.Prefetch();
         Object* a = objects[i];
         if (!TakesPart(a))
             continue;
@@ -155,6 +160,11 @@ void ObjectManager::CheckCollisions()
         uint32_t queried = broadPhase.Version(self);
         row.clear();
         broadPhase.Query(self, self, row);
+        for (uint32_t l : row)
+        {
+            __builtin_prefetch(&objects[l]->enabled);
+            __builtin_prefetch(&objects[l]->parent);
+        }
         std::sort(row.begin(), row.end());
         // Later partners the grid did not offer (their boxes parted) must still be visited to end their
         // contact. Counting spares reading every partner: the contacts are the earlier partners met in
@@ -174,6 +184,9 @@ void ObjectManager::CheckCollisions()
             std::sort(row.begin(), row.end());
             row.erase(std::unique(row.begin(), row.end()), row.end());
         }
+        for (uint32_t l : row)
+            if (const BaseCollider* collider = objects[l]->collider)
+                __builtin_prefetch(collider);
 
         for (size_t k = 0; k < row.size(); ++k)
         {
