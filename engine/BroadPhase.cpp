@@ -13,7 +13,8 @@ const int32_t kMaxCellsPerBox = 16;
 
 bool Overlap(const ColliderBounds& a, const ColliderBounds& b)
 {
-    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+    // Bitwise: all four compared without branches.
+    return (a.minX <= b.maxX) & (b.minX <= a.maxX) & (a.minY <= b.maxY) & (b.minY <= a.maxY);
 }
 
 bool Same(const ColliderBounds& a, const ColliderBounds& b)
@@ -39,8 +40,6 @@ void EraseValue(std::vector<uint32_t>& list, uint32_t value)
 void BroadPhase::Begin(size_t slotCount)
 {
     entries.assign(slotCount, Entry{});
-    stamps.assign(slotCount, 0);
-    stamp = 0;
     members.clear();
     large.clear();
     unbounded.clear();
@@ -159,9 +158,21 @@ void BroadPhase::File(uint32_t slot)
         return;
     }
     entry.kind = Kind::Grid;
+    // Each cell stays in ascending slot order (a build files slots in order; a re-filed one is slotted in),
+    // so a query stops at the first slot it must not answer.
+    const CellEntry filed{entry.bounds, slot, entry.x0, entry.y0};
     for (int32_t y = entry.y0; y <= entry.y1; ++y)
         for (int32_t x = entry.x0; x <= entry.x1; ++x)
-            cells[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)].push_back(slot);
+        {
+            std::vector<CellEntry>& cell =
+                cells[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)];
+            if (cell.empty() || cell.back().slot < slot)
+                cell.push_back(filed);
+            else
+                cell.insert(std::upper_bound(cell.begin(), cell.end(), slot,
+                                             [](uint32_t value, const CellEntry& e) { return value < e.slot; }),
+                            filed);
+        }
 }
 
 void BroadPhase::Unfile(uint32_t slot)
@@ -174,33 +185,27 @@ void BroadPhase::Unfile(uint32_t slot)
     else if (entry.kind == Kind::Grid)
         for (int32_t y = entry.y0; y <= entry.y1; ++y)
             for (int32_t x = entry.x0; x <= entry.x1; ++x)
-                EraseValue(cells[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)],
-                           slot);
-}
-
-bool BroadPhase::Take(uint32_t slot, uint32_t after)
-{
-    if (slot <= after || stamps[slot] == stamp)
-        return false;
-    stamps[slot] = stamp;
-    return true;
+            {
+                std::vector<CellEntry>& cell =
+                    cells[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)];
+                auto found = std::find_if(cell.begin(), cell.end(), [slot](const CellEntry& e) { return e.slot == slot; });
+                if (found != cell.end())
+                    cell.erase(found);
+            }
 }
 
 void BroadPhase::Query(uint32_t slot, uint32_t after, std::vector<uint32_t>& out)
 {
+    // Every list below holds a slot at most once and no slot sits in two of them, so nothing is answered
+    // twice within one query.
     if (!Contains(slot))
         return;
-    if (++stamp == 0) // wrapped: old stamps could pass for this query's
-    {
-        std::fill(stamps.begin(), stamps.end(), 0);
-        stamp = 1;
-    }
     const Entry& self = entries[slot];
     auto first = std::upper_bound(members.begin(), members.end(), after);
     if (self.kind == Kind::Unbounded)
     {
         for (auto it = first; it != members.end(); ++it)
-            if (*it != slot && Take(*it, after))
+            if (*it != slot)
                 out.push_back(*it);
         return;
     }
@@ -214,23 +219,34 @@ void BroadPhase::Query(uint32_t slot, uint32_t after, std::vector<uint32_t>& out
         for (auto it = first; it != members.end(); ++it)
         {
             const Entry& other = entries[*it];
-            if (*it != slot && (other.kind == Kind::Unbounded || Overlap(self.bounds, other.bounds)) &&
-                Take(*it, after))
+            if (*it != slot && (other.kind == Kind::Unbounded || Overlap(self.bounds, other.bounds)))
                 out.push_back(*it);
         }
         return;
     }
+    const ColliderBounds box = self.bounds;
     for (int32_t y = y0; y <= y1; ++y)
         for (int32_t x = x0; x <= x1; ++x)
-            for (uint32_t other : cells[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)])
-                if (other > after && other != slot && stamps[other] != stamp &&
-                    Overlap(self.bounds, entries[other].bounds) && Take(other, after))
-                    out.push_back(other);
+        {
+            // From the back, down to the first slot not after `after`. Every candidate is written and kept
+            // or not by its test, without a branch: which boxes touch is too random to predict.
+            const std::vector<CellEntry>& cell =
+                cells[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)];
+            size_t kept = out.size();
+            out.resize(kept + cell.size());
+            for (auto it = cell.rbegin(); it != cell.rend() && it->slot > after; ++it)
+            {
+                out[kept] = it->slot;
+                kept += (it->slot != slot) & Overlap(box, it->bounds) & (std::max(it->x0, x0) == x) &
+                        (std::max(it->y0, y0) == y);
+            }
+            out.resize(kept);
+        }
     for (uint32_t other : large)
-        if (other != slot && Overlap(self.bounds, entries[other].bounds) && Take(other, after))
+        if (other > after && other != slot && Overlap(box, entries[other].bounds))
             out.push_back(other);
     for (uint32_t other : unbounded)
-        if (other != slot && Take(other, after))
+        if (other > after && other != slot)
             out.push_back(other);
 }
 }

@@ -46,18 +46,25 @@ private:
         Kind kind = Kind::Absent;
     };
 
+    // A box as filed in one cell (28 bytes). The box is copied in so that a query reads its cells in order
+    // instead of jumping to each candidate's entry; its first cell is kept because a pair is answered only in
+    // the cell where the two boxes' overlap begins, which both boxes cover: each pair once, with no marks.
+    struct CellEntry
+    {
+        ColliderBounds bounds;
+        uint32_t slot;
+        int32_t x0, y0;
+    };
+
     void File(uint32_t slot);
     void Unfile(uint32_t slot);
     void CellRange(const ColliderBounds& bounds, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
-    bool Take(uint32_t slot, uint32_t after); // not yet answered in this query, and after `after`
 
     std::vector<Entry> entries;            // by slot
     std::vector<uint32_t> members;         // every filed slot, ascending (for unbounded queries)
-    std::vector<std::vector<uint32_t>> cells; // row after row; kept between passes to spare allocations
+    std::vector<std::vector<CellEntry>> cells; // row after row; kept between passes to spare allocations
     std::vector<uint32_t> large;
     std::vector<uint32_t> unbounded;
-    std::vector<uint32_t> stamps;          // by slot: the query that last answered it
-    uint32_t stamp = 0;
     float originX = 0.0f, originY = 0.0f, cellSize = 1.0f;
     int32_t columns = 1, rows = 1;
 };

@@ -4,11 +4,12 @@
 // and the archetype cache takes its own child trees down itself.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/BaseComponent.h"
+#include "engine/ContactSet.h"
 
 namespace R37
 {
@@ -59,8 +60,12 @@ public:
     float drawPriority = 1.0f;           // ascending draw order; "Draw Priority"
     std::vector<BaseComponent*> components; // owned, attachment order
     BaseCollider* collider = nullptr;    // not owned; set by the collider when it initialises
-    std::unordered_set<Object*> contacts; // objects touching this one; kept by the collision pass
-    Object* parent = nullptr;
+    // Its place in its manager's list, written by the manager at each contact pass so that finding a
+    // partner's place needs no map; may be stale between passes, so the manager checks it at every use.
+    // Beside the collider: the pass reads both of a partner, so one cache line serves.
+    uint32_t listIndex = 0;
+    Object* parent = nullptr;            // here, next to the collider: whether it takes part reads both
+    ContactSet contacts;                 // objects touching this one; kept by the collision pass
     std::vector<Object*> children;       // not owned
 
 private:

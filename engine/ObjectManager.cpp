@@ -35,6 +35,12 @@ ObjectManager::Placement PlacementOf(const Object* object)
     return ObjectManager::Placement{transform->translation, transform->scale};
 }
 
+// The index the object carries is its place in the list now.
+inline bool Listed(const std::vector<Object*>& objects, const Object* object)
+{
+    return object->listIndex < objects.size() && objects[object->listIndex] == object;
+}
+
 // Ascending, NaN last: a total order, so the sort never reads past the list.
 bool DrawsBefore(const Object* a, const Object* b)
 {
@@ -129,6 +135,8 @@ void ObjectManager::CheckCollisions()
     // but a row visits only the partners the broad phase offers and the ones it is in contact with: any
     // other pair can neither collide nor end a contact. A partner's taking part is checked when its pair
     // comes, the row's own once at the row's start, as the full walk does.
+    RefreshIndices();
+    earlierContacts.assign(objects.size(), 0);
     broadPhase.Begin(objects.size());
     for (size_t i = 0; i < objects.size(); ++i)
         if (TakesPart(objects[i]))
@@ -138,6 +146,11 @@ void ObjectManager::CheckCollisions()
     std::vector<uint32_t>& row = rowScratch;
     for (size_t i = 0; i < objects.size(); ++i)
     {
+        // The pass is bound by memory: start fetching what the next rows will read.
+        if (i + 2 < objects.size())
+            __builtin_prefetch(&objects[i + 2]->collider);
+        if (i + 1 < objects.size())
+            objects[i + 1]->contacts.Prefetch();
         Object* a = objects[i];
         if (!TakesPart(a))
             continue;
@@ -147,14 +160,33 @@ void ObjectManager::CheckCollisions()
         uint32_t queried = broadPhase.Version(self);
         row.clear();
         broadPhase.Query(self, self, row);
-        for (Object* partner : a->contacts)
+        for (uint32_t l : row)
         {
-            uint32_t index = 0;
-            if (IndexOf(partner, index) && index > self)
-                row.push_back(index);
+            __builtin_prefetch(&objects[l]->enabled);
+            __builtin_prefetch(&objects[l]->parent);
         }
         std::sort(row.begin(), row.end());
-        row.erase(std::unique(row.begin(), row.end()), row.end());
+        // Later partners the grid did not offer (their boxes parted) must still be visited to end their
+        // contact. Counting spares reading every partner: the contacts are the earlier partners met in
+        // this pass, the later ones among the candidates, and only if that does not add up, others.
+        size_t accounted = earlierContacts[self];
+        for (uint32_t l : row)
+            accounted += a->contacts.count(objects[l]);
+        if (accounted != a->contacts.size())
+        {
+            for (Object* partner : a->contacts)
+            {
+                // Every index was written at the start of the pass and the list has not changed since.
+                uint32_t index = partner->listIndex;
+                if ((Listed(objects, partner) || IndexOf(partner, index)) && index > self)
+                    row.push_back(index);
+            }
+            std::sort(row.begin(), row.end());
+            row.erase(std::unique(row.begin(), row.end()), row.end());
+        }
+        for (uint32_t l : row)
+            if (const BaseCollider* collider = objects[l]->collider)
+                __builtin_prefetch(collider);
 
         for (size_t k = 0; k < row.size(); ++k)
         {
@@ -167,6 +199,8 @@ void ObjectManager::CheckCollisions()
             bool colliding = a->collider->IsColliding(b->collider);
             bool touching = a->contacts.count(b) != 0;
             const Placement placeA = PlacementOf(a), placeB = PlacementOf(b);
+            if (colliding)
+                ++earlierContacts[l];
             if (colliding && touching)
             {
                 ForEnabledComponents(a, [b](BaseComponent* c) { c->OnCollisionStay(b); });
@@ -240,24 +274,26 @@ void ObjectManager::RefileTree(Object* object, uint32_t index)
 
 bool ObjectManager::IndexOf(const Object* object, uint32_t& index)
 {
-    // Kept from pass to pass and checked at every use: the list changes only by additions, removals and
-    // sorts, which a failed check finds.
-    for (int attempt = 0; attempt < 2; ++attempt)
+    // The index the object carries is checked at every use: the list changes only by additions, removals
+    // and sorts, after which one refresh of every index puts it right.
+    if (Listed(objects, object))
     {
-        auto found = indexOf.find(object);
-        if (found != indexOf.end() && found->second < objects.size() && objects[found->second] == object)
-        {
-            index = found->second;
-            return true;
-        }
-        if (attempt == 0)
-        {
-            indexOf.clear();
-            for (size_t i = 0; i < objects.size(); ++i)
-                indexOf.emplace(objects[i], static_cast<uint32_t>(i));
-        }
+        index = object->listIndex;
+        return true;
+    }
+    RefreshIndices();
+    if (Listed(objects, object))
+    {
+        index = object->listIndex;
+        return true;
     }
     return false;
+}
+
+void ObjectManager::RefreshIndices()
+{
+    for (size_t i = 0; i < objects.size(); ++i)
+        objects[i]->listIndex = static_cast<uint32_t>(i);
 }
 
 void ObjectManager::Render()

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <imgui.h>
@@ -68,14 +67,18 @@ private:
     bool FileCollider(uint32_t index, bool refile);
     // Refiles an object (at this index) and its descendants after callbacks moved them.
     void RefileTree(Object* object, uint32_t index);
-    // Its place in the list, through a map kept between passes.
+    // Its place in the list, through the index the object carries; false when it is not listed.
     bool IndexOf(const Object* object, uint32_t& index);
+    // Writes every listed object's place into it.
+    void RefreshIndices();
     void InsertByDrawPriority(Object* object);
     // Exits and deletes a destroyed object after taking it out of its partners' contact lists.
     void RemoveDestroyed(size_t index);
 
     BroadPhase broadPhase;
-    std::unordered_map<const Object*, uint32_t> indexOf; // may be stale; IndexOf checks it
     std::vector<uint32_t> rowScratch;                    // a row's partners, kept to spare allocations
+    // By list index: contacts made or kept in this pass with earlier objects, so a row can tell whether
+    // its candidates hold all its later partners without reading every partner.
+    std::vector<uint32_t> earlierContacts;
 };
 }

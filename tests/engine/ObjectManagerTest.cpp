@@ -239,7 +239,7 @@ TEST_F(ObjectManagerTest, ContactsEnterStayAndLeaveOnBothObjects)
                 contacts.push_back(event);
         EXPECT_EQ(contacts, step.contacts) << "frame " << frame;
         bool inContact = !a->contacts.empty();
-        using Contacts = std::unordered_set<Object*>;
+        using Contacts = ContactSet;
         EXPECT_EQ(a->contacts, inContact ? Contacts{b} : Contacts{}) << "frame " << frame;
         EXPECT_EQ(b->contacts, inContact ? Contacts{a} : Contacts{}) << "frame " << frame;
         for (const std::string& event : Only("Ask"))
