@@ -112,13 +112,28 @@ void RectangleCollider::PushOut(Object* other)
 {
     if (isTrigger || !transform || !other)
         return;
-    const BaseCollider* otherFirstCollider = other->GetComponent<BaseCollider>();
+    // A box pushes another box: the other's collider and what it cached at Initialize stand for
+    // searching its components, which cost most of a crowded contact pass.
+    const BaseCollider* otherFirstCollider = other->collider;
+    Transform* otherTransform = nullptr;
+    Physics* otherPhysics = nullptr;
+    const RectangleCollider* otherRectangle = nullptr;
+    if (otherFirstCollider && otherFirstCollider->GetColliderType() == ColliderRectangle)
+    {
+        otherTransform = otherFirstCollider->transform;
+        otherPhysics = otherFirstCollider->physics;
+        otherRectangle = static_cast<const RectangleCollider*>(otherFirstCollider);
+    }
+    else
+    {
+        otherFirstCollider = other->GetComponent<BaseCollider>();
+        otherTransform = other->GetComponent<Transform>();
+        otherPhysics = other->GetComponent<Physics>();
+        // The push reads the other box's offsets; an object without a rectangle has no box to push.
+        otherRectangle = other->GetComponent<RectangleCollider>();
+    }
     if (otherFirstCollider && otherFirstCollider->isTrigger)
         return;
-    Transform* otherTransform = other->GetComponent<Transform>();
-    Physics* otherPhysics = other->GetComponent<Physics>();
-    // The push reads the other box's offsets; an object without a rectangle has no box to push.
-    const RectangleCollider* otherRectangle = other->GetComponent<RectangleCollider>();
     if (!otherTransform || !otherPhysics || !otherRectangle)
         return;
     if (otherPhysics->velocity.x == 0.0f && otherPhysics->velocity.y == 0.0f)
