@@ -317,7 +317,7 @@ void GameInProcess::Frame()
 {
     engine.Update(1.0f / 60.0f);
     engine.Render();
-    SDL_Delay(2); // room for the X server's events to arrive
+    SDL_Delay(1); // room for the X server to run on a busy machine
 }
 
 void GameInProcess::Frames(int count)
