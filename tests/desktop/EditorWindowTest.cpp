@@ -4,12 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <string>
-#include <vector>
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -25,11 +21,11 @@
 #include "engine/PlatformSystem.h"
 #include "engine/SceneSystem.h"
 #include "engine/graphics/GraphicsSystem.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/WindowTesting.h"
-#include "tests/support/XWindow.h"
+#include "platform/WindowMessages.h"
+#include "tests/support/GameDriver.h"
 
 using namespace R37;
+namespace VirtualKey = R37::Platform::VirtualKey;
 
 namespace
 {
@@ -38,38 +34,22 @@ class BlankScene : public BaseScene
 public:
     BlankScene() : BaseScene("BlankScene") {}
 };
-
-bool Xdotool(const std::string& arguments)
-{
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-struct Frame
-{
-    std::vector<uint8_t> pixels;
-    int width = 0;
-    int height = 0;
-    const uint8_t* At(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
-};
 }
 
 TEST(EditorWindow, CtrlGShowsTheEditorOverTheGameAndAClickOpensTheEngineInspector)
 {
-    if (!Testing::RealDisplayAvailable() || std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs an X display and xdotool";
+    const std::string why = Testing::WhyNoDesktop();
+    if (!why.empty())
+        GTEST_SKIP() << why;
     EngineCore& engine = EngineCore::GetInstance();
     ASSERT_TRUE(engine.systems.empty());
     Testing::TempFolder folder; // the library's "imgui.ini" lands here
-    Testing::WorkingDirectory workingDirectory(folder.path);
-    struct Reset
-    {
-        ~Reset() { Testing::ResetEngine(); }
-    } reset;
+    Testing::GameInProcess game(folder.path);
 
     engine.AddSystem<EventSystem>();
     engine.AddSystem<InputSystem>();
     PlatformSystem* platform = engine.AddSystem<PlatformSystem>();
-    GraphicsSystem* graphics = engine.AddSystem<GraphicsSystem>();
+    engine.AddSystem<GraphicsSystem>();
     SceneSystem* scenes = engine.AddSystem<SceneSystem>();
     ImGuiSystem* editor = engine.AddSystem<ImGuiSystem>();
     engine.AddSystem<SceneLoadCheatSystem>();
@@ -77,55 +57,21 @@ TEST(EditorWindow, CtrlGShowsTheEditorOverTheGameAndAClickOpensTheEngineInspecto
     platform->settings.title = "r37 editor test";
     RegisterDeveloperTools(engine);
     scenes->ChangeScene<BlankScene>();
-    engine.Initialize();
-    ASSERT_TRUE(graphics->d3d.IsReady());
-    const std::string window = Testing::XWindowId(platform->SdlWindow());
-    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(game.Start());
 
-    auto frame = [&] {
-        engine.Update(1.0f / 60.0f);
-        engine.Render();
-        SDL_Delay(2);
-    };
-    auto framesUntil = [&](const std::function<bool()>& condition, int limit) {
-        for (int i = 0; i < limit && engine.enabled; ++i)
-        {
-            frame();
-            if (condition())
-                return true;
-        }
-        return false;
-    };
-    // One frame drawn as the engine draws it, read back before it is presented.
-    auto capture = [&] {
-        engine.Update(1.0f / 60.0f);
-        graphics->d3d.BeginFrame();
-        for (BaseSystem* system : engine.systems)
-            if (system->enabled)
-                system->Render();
-        graphics->d3d.EndSpriteBatch();
-        Frame shot;
-        EXPECT_TRUE(graphics->d3d.ReadBackBuffer(shot.pixels, shot.width, shot.height));
-        graphics->d3d.Present();
-        return shot;
-    };
+    ASSERT_TRUE(game.Focus());
+    const Testing::Frame hidden = game.Capture();
+    ASSERT_FALSE(hidden.pixels.empty());
 
-    bool focused = false;
-    for (int attempt = 0; attempt < 3 && !focused; ++attempt)
-    {
-        Xdotool("windowfocus --sync " + window);
-        focused = framesUntil([&] { return platform->isFocused; }, 100);
-    }
-    ASSERT_TRUE(focused);
-    const Frame hidden = capture();
-
-    ASSERT_TRUE(Xdotool("keydown ctrl keydown g"));
-    const bool shown = framesUntil([&] { return editor->showMainWindow; }, 200);
-    Xdotool("keyup g keyup ctrl");
+    ASSERT_TRUE(game.KeyDown(VirtualKey::Control));
+    ASSERT_TRUE(game.KeyDown('G'));
+    const bool shown = game.FramesUntil([&] { return editor->showMainWindow; }, 200);
+    game.KeyUp('G');
+    game.KeyUp(VirtualKey::Control);
     ASSERT_TRUE(shown) << "Ctrl+G typed into the window shows the editor";
-    for (int i = 0; i < 5; ++i)
-        frame();
-    const Frame visible = capture();
+    game.Frames(5);
+    const Testing::Frame visible = game.Capture();
+    ASSERT_EQ(visible.pixels.size(), hidden.pixels.size());
 
     ImGui::SetCurrentContext(editor->context);
     ImGuiWindow* mainWindow = ImGui::FindWindowByName("###ImGui");
@@ -164,14 +110,12 @@ TEST(EditorWindow, CtrlGShowsTheEditorOverTheGameAndAClickOpensTheEngineInspecto
     ASSERT_EQ(mainWindow->StateStorage.GetInt(header, 0), 0) << "closed until clicked";
     const float contentBefore = mainWindow->ContentSize.y;
 
-    ASSERT_TRUE(Xdotool("mousemove --window " + window + " " + std::to_string(clickX) + " " +
-                        std::to_string(clickY) + " mousedown 1"));
-    for (int i = 0; i < 10; ++i)
-        frame();
-    Xdotool("mouseup 1");
-    const bool opened = framesUntil([&] { return mainWindow->StateStorage.GetInt(header, 0) != 0; }, 100);
-    for (int i = 0; i < 3; ++i)
-        frame();
+    ASSERT_TRUE(game.MouseTo(clickX, clickY));
+    ASSERT_TRUE(game.ButtonDown(1));
+    game.Frames(10);
+    game.ButtonUp(1);
+    const bool opened = game.FramesUntil([&] { return mainWindow->StateStorage.GetInt(header, 0) != 0; }, 100);
+    game.Frames(3);
     EXPECT_TRUE(opened) << "a real click on \"EngineCore\" opens the engine's inspector";
     EXPECT_GT(mainWindow->ContentSize.y, contentBefore + fontSize) << "the inspector's lines are drawn";
 

@@ -2,13 +2,11 @@
 // After a pickup, with the satchel open, the HUD's planks are drawn over the world at fixed window
 // places: two frames from two different cameras differ all over the world and not at all on the HUD.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include "engine/EngineCore.h"
 #include "engine/Object.h"
@@ -18,7 +16,7 @@
 #include "entry/Systems.h"
 #include "gameplay/GoalSystem.h"
 #include "gameplay/ResourceInventorySystem.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/GameDriver.h"
 #include "tests/support/WindowTesting.h"
 #include "ui/ResourceInventoryUI.h"
 
@@ -31,24 +29,13 @@ struct Rgb
     int r, g, b;
 };
 
-struct Frame
-{
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
+using Frame = Testing::Frame;
 
-    Rgb At(int x, int y) const
-    {
-        const size_t i = (static_cast<size_t>(y) * width + x) * 4;
-        return Rgb{pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
-    void Save(const std::string& file) const
-    {
-        std::vector<uint8_t> rgb;
-        for (size_t i = 0; i < pixels.size(); i += 4)
-            rgb.insert(rgb.end(), {pixels[i], pixels[i + 1], pixels[i + 2]});
-        stbi_write_png(file.c_str(), width, height, 3, rgb.data(), width * 3);
-    }
-};
+Rgb At(const Frame& frame, int x, int y)
+{
+    const uint8_t* p = frame.At(x, y);
+    return Rgb{p[0], p[1], p[2]};
+}
 
 // A window rectangle, pixels, y down, both ends included.
 struct Area
@@ -63,27 +50,13 @@ bool Near(Rgb p, Rgb want, int tolerance = 6)
            std::abs(p.b - want.b) <= tolerance;
 }
 
-// One frame drawn as EngineCore::Render draws it, read back before it is presented.
-Frame RenderAndCapture(EngineCore& engine, GraphicsSystem& graphics)
-{
-    Frame frame;
-    graphics.d3d.BeginFrame();
-    for (BaseSystem* system : engine.systems)
-        if (system->enabled)
-            system->Render();
-    graphics.d3d.EndSpriteBatch();
-    graphics.d3d.ReadBackBuffer(frame.pixels, frame.width, frame.height);
-    graphics.d3d.Present();
-    return frame;
-}
-
 // The share of pixels of an area that differ between two frames.
 float Changed(const Frame& a, const Frame& b, const Area& area)
 {
     int changed = 0, total = 0;
     for (int y = area.top; y <= area.bottom; ++y)
         for (int x = area.left; x <= area.right; ++x, ++total)
-            changed += !Near(a.At(x, y), b.At(x, y), 2);
+            changed += !Near(At(a, x, y), At(b, x, y), 2);
     return total ? static_cast<float>(changed) / static_cast<float>(total) : 0.0f;
 }
 }
@@ -97,11 +70,7 @@ TEST(HudPixelTest, TheHudDrawsOverTheWorldAtFixedWindowPlaces)
 
     Frame near, far;
     {
-        Testing::WorkingDirectory game(std::string(R37_SOURCE_DIR) + "/game");
-        struct Reset
-        {
-            ~Reset() { Testing::ResetEngine(); }
-        } reset;
+        Testing::GameInProcess game;
         CreateSystems(engine);
         if (!engine.GetSystem<GoalSystem>())
             engine.AddSystem<GoalSystem>(); // the goal panel reads it; harmless when the game has none
@@ -110,11 +79,10 @@ TEST(HudPixelTest, TheHudDrawsOverTheWorldAtFixedWindowPlaces)
             ASSERT_TRUE(startup.IsValid());
             engine.Read(startup);
         }
-        engine.Initialize();
-        SceneSystem* scenes = engine.GetSystem<SceneSystem>();
+        ASSERT_TRUE(game.Start());
+        SceneSystem* scenes = game.scenes;
         scenes->ChangeScene("Meadow"); // past whatever front end the game starts with
-        GraphicsSystem* graphics = engine.GetSystem<GraphicsSystem>();
-        ASSERT_TRUE(graphics->d3d.IsReady());
+        GraphicsSystem* graphics = game.graphics;
         ASSERT_EQ(graphics->camera.windowSize.x, 1024.0f) << "the places below are for the default window";
 
         engine.Update(0.0f);
@@ -139,11 +107,11 @@ TEST(HudPixelTest, TheHudDrawsOverTheWorldAtFixedWindowPlaces)
 
         // Two cameras, far apart and at different zooms; nothing updates in between.
         const Vec2 start = graphics->camera.position;
-        near = RenderAndCapture(engine, *graphics);
+        near = game.Draw();
         graphics->camera.position = Vec2{start.x + 3.0f, start.y - 2.0f};
         graphics->camera.zoom = 2.0f;
         graphics->camera.UpdateMatrix();
-        far = RenderAndCapture(engine, *graphics);
+        far = game.Draw();
     }
     ASSERT_EQ(near.pixels.size(), static_cast<size_t>(1024) * 768 * 4);
     ASSERT_EQ(far.pixels.size(), near.pixels.size());
@@ -175,7 +143,7 @@ TEST(HudPixelTest, TheHudDrawsOverTheWorldAtFixedWindowPlaces)
     for (const Frame* frame : {&near, &far})
         for (const Probe& probe : probes)
         {
-            const Rgb p = frame->At(probe.x, probe.y);
+            const Rgb p = At(*frame, probe.x, probe.y);
             EXPECT_EQ(Near(p, probe.colour), probe.expected)
                 << probe.what << " at (" << probe.x << ", " << probe.y << ") is (" << p.r << ", " << p.g << ", "
                 << p.b << ")" << (frame == &far ? " from the far camera" : "");
@@ -185,17 +153,13 @@ TEST(HudPixelTest, TheHudDrawsOverTheWorldAtFixedWindowPlaces)
     int woodPixels = 0, letterPixels = 0;
     for (int y = 215; y <= 245; ++y)
         for (int x = 400; x <= 432; ++x)
-            woodPixels += Near(near.At(x, y), Rgb{150, 100, 60}, 10) || Near(near.At(x, y), Rgb{112, 74, 44}, 10);
+            woodPixels += Near(At(near, x, y), Rgb{150, 100, 60}, 10) || Near(At(near, x, y), Rgb{112, 74, 44}, 10);
     for (int y = 176; y <= 198; ++y)
         for (int x = 470; x <= 554; ++x)
-            letterPixels += near.At(x, y).r < 140;
+            letterPixels += At(near, x, y).r < 140;
     EXPECT_GT(woodPixels, 20) << "the first slot shows the wood icon";
     EXPECT_GT(letterPixels, 20) << "the title is written on the satchel";
 
-    if (testing::Test::HasFailure() || std::getenv("R37_KEEP_FRAMES"))
-    {
-        near.Save(testing::TempDir() + "r37-hud-near.png");
-        far.Save(testing::TempDir() + "r37-hud-far.png");
-        std::printf("frames: %sr37-hud-near.png, r37-hud-far.png\n", testing::TempDir().c_str());
-    }
+    near.Keep("hud-near");
+    far.Keep("hud-far");
 }

@@ -2,29 +2,18 @@
 // Options opened from the main menu stands clear of the title, and a whole playthrough from the main
 // menu gathers, crafts and delivers both goals, sees the elder's thanks, quits from the pause screen and,
 // started again, finds the finished goal panel with the elder's portrait.
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
-#include <vector>
 
-#include <SDL.h>
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include "engine/EngineCore.h"
 #include "engine/Object.h"
 #include "engine/Physics.h"
-#include "engine/SceneSystem.h"
-#include "engine/Stream.h"
 #include "engine/Transform.h"
-#include "engine/graphics/GraphicsSystem.h"
-#include "engine/graphics/ScreenSpace.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/UIText.h"
-#include "entry/Systems.h"
 #include "gameplay/CraftingInteractable.h"
 #include "gameplay/GoalInteractable.h"
 #include "gameplay/GoalSystem.h"
@@ -32,160 +21,32 @@
 #include "gameplay/PlayerController.h"
 #include "gameplay/ResourceInteractable.h"
 #include "gameplay/ResourceInventorySystem.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/WindowTesting.h"
-#include "tests/support/XWindow.h"
+#include "platform/WindowMessages.h"
+#include "tests/support/GameDriver.h"
 #include "ui/GoalUI.h"
 
 using namespace R37;
+namespace VirtualKey = R37::Platform::VirtualKey;
 
 namespace
 {
-bool Xdotool(const std::string& arguments)
-{
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-struct Shot
-{
-    std::vector<uint8_t> pixels; // RGBA, top row first
-    int width = 0;
-    int height = 0;
-
-    // Pixels in the box (top-left based, clipped) that pass the test.
-    int Count(int x0, int y0, int x1, int y1, const std::function<bool(int, int, int)>& test) const
-    {
-        int found = 0;
-        for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
-            {
-                const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-                if (test(p[0], p[1], p[2]))
-                    ++found;
-            }
-        return found;
-    }
-};
+using Shot = Testing::Frame;
 
 bool Near(int value, int wanted, int slack)
 {
     return std::abs(value - wanted) <= slack;
 }
 
-class ShippedGame
+// The shipped game, with what a player does in the Meadow: walk to a place, use what is there, gather.
+class ShippedGame : public Testing::GameInProcess
 {
 public:
-    EngineCore& engine = EngineCore::GetInstance();
-    GraphicsSystem* graphics = nullptr;
-    SceneSystem* scenes = nullptr;
-    PlatformSystem* platform = nullptr;
-    std::string window;
-
-    // The game as its entry point starts it, on the given first scene.
-    bool Launch(const std::string& firstScene)
-    {
-        CreateSystems(engine);
-        Stream startup("Data/EngineStartup.json");
-        if (!startup.IsValid())
-            return false;
-        engine.Read(startup);
-        scenes = engine.GetSystem<SceneSystem>();
-        scenes->ChangeScene(firstScene);
-        engine.Initialize();
-        graphics = engine.GetSystem<GraphicsSystem>();
-        platform = engine.GetSystem<PlatformSystem>();
-        window = Testing::XWindowId(platform->SdlWindow());
-        return graphics->d3d.IsReady() && !window.empty();
-    }
-
-    void Frame()
-    {
-        engine.Update(1.0f / 60.0f);
-        engine.Render();
-        SDL_Delay(1);
-    }
-
-    bool FramesUntil(const std::function<bool()>& condition, int limit)
-    {
-        for (int i = 0; i < limit && engine.enabled; ++i)
-        {
-            Frame();
-            if (condition())
-                return true;
-        }
-        return false;
-    }
-
-    void Frames(int count)
-    {
-        for (int i = 0; i < count && engine.enabled; ++i)
-            Frame();
-    }
-
-    bool InScene(const std::string& sceneName) const
-    {
-        return scenes->current && scenes->current == scenes->pending && scenes->current->name == sceneName;
-    }
-
-    Object* Find(const std::string& objectName) const
-    {
-        return scenes->current ? scenes->current->manager.FindObject(objectName) : nullptr;
-    }
-
-    // Other test processes may share the display: take the focus back before pressing.
-    bool Focus()
-    {
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            Xdotool("windowfocus --sync " + window);
-            if (FramesUntil([&] { return platform->isFocused; }, 100))
-                return true;
-        }
-        return false;
-    }
-
-    // One real key press, held for a few frames so the game samples it down and then up.
-    void Press(const std::string& key)
-    {
-        Xdotool("keydown " + key);
-        Frames(4);
-        Xdotool("keyup " + key);
-        Frames(4);
-    }
-
-    // The next frame as drawn, read back before presenting.
+    // Shots kept under the suite's name.
     Shot Capture(const std::string& keepAs)
     {
-        Shot shot;
-        engine.Update(1.0f / 60.0f);
-        graphics->d3d.BeginFrame();
-        for (BaseSystem* system : engine.systems)
-            if (system->enabled)
-                system->Render();
-        graphics->d3d.EndSpriteBatch();
-        graphics->d3d.ReadBackBuffer(shot.pixels, shot.width, shot.height);
-        graphics->d3d.Present();
-        if (std::getenv("R37_KEEP_FRAMES") || testing::Test::HasFailure())
-        {
-            const std::string file = testing::TempDir() + "r37-playthrough-" + keepAs + ".png";
-            std::vector<uint8_t> rgb;
-            for (size_t i = 0; i < shot.pixels.size(); i += 4)
-                rgb.insert(rgb.end(), {shot.pixels[i], shot.pixels[i + 1], shot.pixels[i + 2]});
-            stbi_write_png(file.c_str(), shot.width, shot.height, 3, rgb.data(), shot.width * 3);
-            std::printf("frame: %s\n", file.c_str());
-        }
+        Shot shot = GameInProcess::Capture();
+        shot.Keep("playthrough-" + keepAs);
         return shot;
-    }
-
-    // Where an interface object is placed, in window pixels from the top-left corner, and how many
-    // pixels one interface unit is.
-    Vec2 OnScreen(Object* object, float* unit = nullptr)
-    {
-        ScreenSpace screen = ScreenSpace::Of(*graphics);
-        if (unit)
-            *unit = screen.uiScale;
-        Vec2 p = screen.Place(*object->GetComponent<Transform>(), Vec2{0.0f, 0.0f});
-        return Vec2{screen.client.x * 0.5f + p.x, screen.client.y * 0.5f - p.y};
     }
 
     // --- the Meadow ---
@@ -213,8 +74,9 @@ public:
                 return true;
             const bool sideways = std::fabs(gap.x) >= std::fabs(gap.y);
             const float along = sideways ? gap.x : gap.y;
-            const std::string key = sideways ? (along > 0 ? "Right" : "Left") : (along > 0 ? "Up" : "Down");
-            Xdotool("keydown " + key);
+            const uint8_t key = sideways ? (along > 0 ? VirtualKey::Right : VirtualKey::Left)
+                                         : (along > 0 ? VirtualKey::Up : VirtualKey::Down);
+            KeyDown(key);
             FramesUntil(
                 [&] {
                     const float left = sideways ? target.x - PlayerAt().x : target.y - PlayerAt().y;
@@ -224,7 +86,7 @@ public:
                     return left * along <= 0.0f || std::fabs(left) <= braking + reach * 0.3f;
                 },
                 1200);
-            Xdotool("keyup " + key);
+            KeyUp(key);
             FramesUntil([&] { return std::fabs(physics->velocity.x) + std::fabs(physics->velocity.y) < 0.05f; },
                         240);
         }
@@ -261,7 +123,7 @@ public:
         {
             if (!WalkTo(At(thing), thing->distance * 0.5f))
                 return false;
-            Press("e");
+            Press('E');
             Frames(20);
         }
         return done();
@@ -291,15 +153,11 @@ bool TitleColoured(int r, int g, int b)
 
 TEST(Playthrough, OptionsFromTheMainMenuStandClearOfTheTitle)
 {
-    if (!Testing::RealDisplayAvailable() || std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs an X display and xdotool";
+    const std::string why = Testing::WhyNoDesktop();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(EngineCore::GetInstance().systems.empty());
     ShippedGame game;
-    ASSERT_TRUE(game.engine.systems.empty());
-    Testing::WorkingDirectory folder(std::string(R37_SOURCE_DIR) + "/game");
-    struct Reset
-    {
-        ~Reset() { Testing::ResetEngine(); }
-    } reset;
     ASSERT_TRUE(game.Launch("MainMenu"));
     ASSERT_TRUE(game.FramesUntil([&] { return game.Find("Play") && game.Find("Title"); }, 60));
     game.Frames(10);
@@ -317,8 +175,8 @@ TEST(Playthrough, OptionsFromTheMainMenuStandClearOfTheTitle)
 
     // Down to "Options", then E.
     ASSERT_TRUE(game.Focus());
-    game.Press("Down");
-    game.Press("e");
+    game.Press(VirtualKey::Down);
+    game.Press('E');
     Object* options = nullptr;
     ASSERT_TRUE(game.FramesUntil(
         [&] {
@@ -346,8 +204,8 @@ TEST(Playthrough, OptionsFromTheMainMenuStandClearOfTheTitle)
     EXPECT_GT(labelPixels, 20) << "the Fullscreen label is drawn";
 
     // The slider says how it is used while it is selected: two rows down, and after E.
-    game.Press("Down");
-    game.Press("Down");
+    game.Press(VirtualKey::Down);
+    game.Press(VirtualKey::Down);
     Object* hint = options->GetChild("VolumeHint");
     ASSERT_NE(hint, nullptr);
     EXPECT_TRUE(game.FramesUntil([&] { return hint->GetComponent<UIText>()->enabled; }, 60));
@@ -358,12 +216,12 @@ TEST(Playthrough, OptionsFromTheMainMenuStandClearOfTheTitle)
                            [](int r, int g, int b) { return Near(r, 191, 10) && Near(g, 199, 10) && Near(b, 184, 10); }),
               40)
         << "the hint is written under the menu";
-    game.Press("e");
+    game.Press('E');
     Object* grabHint = options->GetChild("VolumeGrabHint");
     EXPECT_TRUE(game.FramesUntil(
         [&] { return grabHint->GetComponent<UIText>()->enabled && !hint->GetComponent<UIText>()->enabled; }, 60));
-    game.Press("e");
-    game.Press("Down");
+    game.Press('E');
+    game.Press(VirtualKey::Down);
     EXPECT_TRUE(game.FramesUntil(
         [&] { return !grabHint->GetComponent<UIText>()->enabled && !hint->GetComponent<UIText>()->enabled; }, 60))
         << "the hints go with the selection";
@@ -371,27 +229,21 @@ TEST(Playthrough, OptionsFromTheMainMenuStandClearOfTheTitle)
 
 TEST(Playthrough, FromTheMainMenuToTheElderThanksAndBackToTheFinishedMeadow)
 {
-    if (!Testing::RealDisplayAvailable() || std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs an X display and xdotool";
+    const std::string why = Testing::WhyNoDesktop();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(EngineCore::GetInstance().systems.empty());
     ShippedGame game;
-    ASSERT_TRUE(game.engine.systems.empty());
-    Testing::WorkingDirectory folder(std::string(R37_SOURCE_DIR) + "/game");
-    struct Reset
-    {
-        ~Reset() { Testing::ResetEngine(); }
-    } reset;
     ASSERT_TRUE(game.Launch("MainMenu"));
     ASSERT_TRUE(game.FramesUntil([&] { return game.Find("Play") != nullptr; }, 60)) << "a new game's menu";
     game.Frames(10);
     ASSERT_TRUE(game.Focus());
-    game.Press("e");
+    game.Press('E');
     ASSERT_TRUE(game.FramesUntil([&] { return game.InScene("Meadow") && game.Player(); }, 300));
     game.Frames(10);
 
     // The developer's walking cheat (Ctrl+M) lets the walk ignore the walls on the way to the elder.
-    Xdotool("keydown ctrl");
-    game.Press("m");
-    Xdotool("keyup ctrl");
+    game.Press('M', VirtualKey::Control);
     PlayerCheat* cheat = game.Player()->GetComponent<PlayerCheat>();
     ASSERT_NE(cheat, nullptr);
     ASSERT_TRUE(game.FramesUntil([&] { return cheat->active; }, 30)) << "Ctrl+M";
@@ -438,18 +290,18 @@ TEST(Playthrough, FromTheMainMenuToTheElderThanksAndBackToTheFinishedMeadow)
 
     // Quit from the pause screen: Escape, up to "Quit", E.
     ASSERT_TRUE(game.Focus());
-    game.Press("Escape");
-    game.Press("Up");
-    game.Press("e");
+    game.Press(VirtualKey::Escape);
+    game.Press(VirtualKey::Up);
+    game.Press('E');
     ASSERT_TRUE(game.FramesUntil([&] { return !game.engine.enabled; }, 600)) << "\"Quit\" stops the game";
-    Testing::ResetEngine(); // every system exits: the saves are written
+    game.Stop(); // every system exits: the saves are written
 
     // Started again: "Continue" is selected and leads to the finished Meadow.
     ASSERT_TRUE(game.Launch("MainMenu"));
     ASSERT_TRUE(game.FramesUntil([&] { return game.Find("Continue") != nullptr; }, 60)) << "the save is found";
     game.Frames(10);
     ASSERT_TRUE(game.Focus());
-    game.Press("e");
+    game.Press('E');
     ASSERT_TRUE(game.FramesUntil([&] { return game.InScene("Meadow") && game.Player(); }, 300));
     goals = game.engine.GetSystem<GoalSystem>();
     Object* panel = game.Find("GoalPanel");

@@ -15,13 +15,16 @@
 #include "engine/InputSystem.h"
 #include "engine/PlatformSystem.h"
 #include "platform/Window.h"
+#include "tests/support/GameDriver.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WindowTesting.h"
 #include "tests/support/XWindow.h"
 
 using namespace R37;
 using namespace R37::Platform;
+using R37::Testing::Xdotool;
 
 namespace
 {
@@ -63,18 +66,7 @@ protected:
         ASSERT_NE(platform->SdlWindow(), nullptr);
     }
 
-    // Runs frames until the condition holds; false after about two seconds.
-    bool FramesUntil(const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 200; ++i)
-        {
-            engine.Update(0.0f);
-            if (condition())
-                return true;
-            SDL_Delay(10);
-        }
-        return false;
-    }
+    bool FramesUntil(const std::function<bool()>& condition) { return Testing::UpdatesUntil(condition); }
 
     bool HasClientRect(int x, int y, int width, int height)
     {
@@ -98,11 +90,6 @@ protected:
     PlatformSystem* platform = nullptr;
     FrameLimit* limit = nullptr;
 };
-
-bool Xdotool(const std::string& arguments)
-{
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
 }
 
 TEST_F(WindowDisplayTest, DefaultsGiveAShownGlReadyWindowOfTheConfiguredClientSize)

@@ -15,6 +15,7 @@
 #include "engine/PlatformSystem.h"
 #include "engine/graphics/GraphicsSystem.h"
 #include "platform/Window.h"
+#include "tests/support/GameDriver.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/WindowTesting.h"
@@ -55,18 +56,7 @@ protected:
         ASSERT_FALSE(id.empty());
     }
 
-    // Runs frames until the condition holds; false after about ten seconds.
-    bool FramesUntil(const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 1000; ++i)
-        {
-            engine.Update(0.0f);
-            if (condition())
-                return true;
-            SDL_Delay(10);
-        }
-        return false;
-    }
+    bool FramesUntil(const std::function<bool()>& condition) { return Testing::UpdatesUntil(condition); }
 
     // Another program with a window of its own, which takes the focus when activated. Forked before this
     // process starts SDL's video, so the two never share a connection to the server.
@@ -182,16 +172,10 @@ TEST_F(WindowManagerTest, ResizesFromOutsideZeroTheNextFrameTime)
     engine.resetFrameTime = false;
     int width = 0, height = 0;
     ASSERT_TRUE(Xdotool("windowsize " + id + " 700 500"));
-    bool resized = false;
-    for (int i = 0; i < 1000 && !resized; ++i)
-    {
-        engine.Update(0.0f);
+    ASSERT_TRUE(FramesUntil([&] {
         SDL_GetWindowSize(platform->SdlWindow(), &width, &height);
-        resized = width == 700 && height == 500;
-        if (!resized)
-            SDL_Delay(10);
-    }
-    ASSERT_TRUE(resized) << width << "x" << height;
+        return width == 700 && height == 500;
+    })) << width << "x" << height;
     EXPECT_TRUE(engine.resetFrameTime) << "the frame after a resize takes no time";
 }
 

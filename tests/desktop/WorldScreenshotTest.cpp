@@ -2,20 +2,16 @@
 // content, working in game/. After a few frames the starting scene's world is on screen: ground, walls
 // and water show their colours where the map puts them.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include "engine/EngineCore.h"
 #include "engine/SceneSystem.h"
-#include "engine/Stream.h"
 #include "engine/graphics/GraphicsSystem.h"
-#include "entry/Systems.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/GameDriver.h"
 #include "tests/support/WindowTesting.h"
 
 using namespace R37;
@@ -26,19 +22,6 @@ struct Rgb
 {
     int r, g, b;
 };
-
-// One frame drawn as EngineCore::Render draws it, read back before it is presented.
-void RenderAndCapture(EngineCore& engine, GraphicsSystem& graphics, std::vector<uint8_t>& pixels, int& width,
-                      int& height)
-{
-    graphics.d3d.BeginFrame();
-    for (BaseSystem* system : engine.systems)
-        if (system->enabled)
-            system->Render();
-    graphics.d3d.EndSpriteBatch();
-    graphics.d3d.ReadBackBuffer(pixels, width, height);
-    graphics.d3d.Present();
-}
 }
 
 TEST(WorldScreenshotTest, TheMeadowShowsGroundWallsAndWater)
@@ -48,29 +31,18 @@ TEST(WorldScreenshotTest, TheMeadowShowsGroundWallsAndWater)
     EngineCore& engine = EngineCore::GetInstance();
     ASSERT_TRUE(engine.systems.empty());
 
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
+    Testing::Frame shot;
     Vec2 camera;
     float pixelsPerUnit = 0.0f;
     {
-        Testing::WorkingDirectory game(std::string(R37_SOURCE_DIR) + "/game");
         // Every system exits and goes, however the test leaves this block.
-        struct Reset
-        {
-            ~Reset() { Testing::ResetEngine(); }
-        } reset;
-        CreateSystems(engine);
-        {
-            Stream startup("Data/EngineStartup.json");
-            ASSERT_TRUE(startup.IsValid());
-            engine.Read(startup);
-        }
-        SceneSystem* scenes = engine.GetSystem<SceneSystem>();
-        GraphicsSystem* graphics = engine.GetSystem<GraphicsSystem>();
+        Testing::GameInProcess game;
+        ASSERT_TRUE(game.ReadStartup());
+        SceneSystem* scenes = game.scenes;
         ASSERT_NE(scenes->pending, nullptr) << "Data/EngineStartup.json names no \"Starting Scene\"";
         scenes->ChangeScene("Meadow"); // the game starts on its splash cards; the world is the Meadow
-        engine.Initialize();
-        ASSERT_TRUE(graphics->d3d.IsReady());
+        ASSERT_TRUE(game.Start());
+        GraphicsSystem* graphics = game.graphics;
 
         for (int frame = 0; frame < 3 && engine.enabled; ++frame)
         {
@@ -82,12 +54,14 @@ TEST(WorldScreenshotTest, TheMeadowShowsGroundWallsAndWater)
         // The camera follows the player; look at the corner of the map where the checked places are.
         graphics->camera.position = Vec2{4.0f, -4.0f};
         graphics->camera.UpdateMatrix();
-        RenderAndCapture(engine, *graphics, pixels, width, height);
+        shot = game.Draw();
         camera = graphics->camera.position;
         pixelsPerUnit = graphics->camera.UnitScale() * graphics->camera.zoom;
         ASSERT_NE(scenes->current, nullptr);
         EXPECT_GT(scenes->current->manager.objects.size(), 5u) << "tile layers, walls and placed objects";
     }
+    const std::vector<uint8_t>& pixels = shot.pixels;
+    const int width = shot.width, height = shot.height;
     ASSERT_GT(width, 0);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * height * 4);
 
@@ -127,24 +101,12 @@ TEST(WorldScreenshotTest, TheMeadowShowsGroundWallsAndWater)
         {"water", {6, -5}, {64, 124, 196}, 16},
         {"water", {7, -5}, {64, 124, 196}, 16},
     };
-    bool failed = false;
     for (const Place& place : places)
     {
         Rgb p = At(place.world.x, place.world.y);
         bool near = Near(p, place.colour, place.tolerance);
-        failed = failed || !near;
         EXPECT_TRUE(near) << place.what << " at (" << place.world.x << ", " << place.world.y << ") is (" << p.r
                           << ", " << p.g << ", " << p.b << ")";
     }
-    if (failed || std::getenv("R37_KEEP_FRAMES"))
-    {
-        const std::string file = testing::TempDir() + "r37-world.png";
-        // Without the alpha channel: the blend leaves the target's alpha at the last source alpha, and
-        // the window ignores it.
-        std::vector<uint8_t> rgb;
-        for (size_t i = 0; i < pixels.size(); i += 4)
-            rgb.insert(rgb.end(), {pixels[i], pixels[i + 1], pixels[i + 2]});
-        stbi_write_png(file.c_str(), width, height, 3, rgb.data(), width * 3);
-        std::printf("frame: %s\n", file.c_str());
-    }
+    shot.Keep("world");
 }

@@ -2,7 +2,9 @@
 // (None, Bool) that collide with GoogleTest's.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -10,4 +12,8 @@ namespace R37::Testing
 {
 // Empty when the window is not an X11 window.
 std::string XWindowId(SDL_Window* window);
+
+// The window's pixels as the X server holds them (RGBA, top row first), on the current display; false
+// when the window is not there or not mapped.
+bool GrabXWindow(const std::string& id, std::vector<uint8_t>& pixels, int& width, int& height);
 }
