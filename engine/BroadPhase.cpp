@@ -237,8 +237,8 @@ void BroadPhase::Query(uint32_t slot, uint32_t after, std::vector<uint32_t>& out
             for (auto it = cell.rbegin(); it != cell.rend() && it->slot > after; ++it)
             {
                 out[kept] = it->slot;
-                kept += (it->slot != slot) & Overlap(box, it->bounds) & (std::max(it->x0, x0) == x) &
-                        (std::max(it->y0, y0) == y);
+                kept += static_cast<size_t>(it->slot != slot) & static_cast<size_t>(Overlap(box, it->bounds)) &
+                        static_cast<size_t>(std::max(it->x0, x0) == x) & static_cast<size_t>(std::max(it->y0, y0) == y);
             }
             out.resize(kept);
         }
