@@ -196,16 +196,25 @@ void DeleteGpuProgram(uint32_t& program)
     program = 0;
 }
 
-uint32_t CreateGpuUniformBuffer(size_t bytes)
+namespace
+{
+// A buffer of the given size and contents bound to the target; 0 (nothing left behind) when the driver refuses.
+uint32_t CreateBuffer(GLenum target, size_t bytes, const void* data, GLenum usage)
 {
     TakeGpuError();
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
-    glBindBuffer(GL_UNIFORM_BUFFER, buffer);
-    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(target, buffer);
+    glBufferData(target, static_cast<GLsizeiptr>(bytes), data, usage);
     if (TakeGpuError())
         DeleteGpuBuffer(buffer);
     return buffer;
+}
+}
+
+uint32_t CreateGpuUniformBuffer(size_t bytes)
+{
+    return CreateBuffer(GL_UNIFORM_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
 }
 
 void UpdateGpuUniformBuffer(uint32_t buffer, const void* data, size_t bytes, uint32_t binding)
@@ -220,14 +229,7 @@ uint32_t CreateGpuVertexBuffer(const void* vertices, uint32_t count)
     // A buffer of no bytes is refused, as the original pipeline refuses it.
     if (count == 0 || !vertices || !HasCurrentGpuContext())
         return 0;
-    TakeGpuError();
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * GpuVertexSize, vertices, GL_STATIC_DRAW);
-    if (TakeGpuError())
-        DeleteGpuBuffer(buffer);
-    return buffer;
+    return CreateBuffer(GL_ARRAY_BUFFER, static_cast<size_t>(count) * GpuVertexSize, vertices, GL_STATIC_DRAW);
 }
 
 void DeleteGpuBuffer(uint32_t& buffer)
@@ -317,14 +319,7 @@ uint32_t CreateGpuStreamBuffer(size_t bytes)
 {
     if (!HasCurrentGpuContext())
         return 0;
-    TakeGpuError();
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
-    if (TakeGpuError())
-        DeleteGpuBuffer(buffer);
-    return buffer;
+    return CreateBuffer(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
 }
 
 void OrphanGpuStreamBuffer(uint32_t buffer, size_t bytes)
