@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "engine/graphics/UISprite.h"
 #include "engine/graphics/UIText.h"
 #include "tests/graphics/GpuFixture.h"
+#include "tests/graphics/SheetAssets.h"
 
 using namespace R37;
 
@@ -41,8 +41,7 @@ protected:
     void TearDown() override
     {
         manager.Exit(); // deletes the objects
-        sheets.clear(); // GPU objects go before the context does
-        meshes.clear();
+        assets.Clear(); // GPU objects go before the context does
         font.reset();
         GpuFixture::TearDown();
     }
@@ -63,22 +62,7 @@ protected:
                 // Some texels see-through, some half: blending shows the order.
                 t[3] = static_cast<unsigned char>((x + y) % 5 == 0 ? 0 : (x * y) % 3 == 0 ? 128 : 255);
             }
-        std::filesystem::create_directories("Assets/Sprites");
-        stbi_write_png(("Assets/Sprites/" + name + ".png").c_str(), width, height, 4, texels.data(), width * 4);
-        std::ofstream("Assets/Sprites/" + name + ".json")
-            << "{\"Columns\": " << columns << ", \"Rows\": " << rows << "}";
-        sheets.emplace_back(SpriteSource::LoadAsset(name + ".png"));
-        EXPECT_NE(sheets.back(), nullptr) << name;
-        return sheets.back().get();
-    }
-    const Mesh* MakeMesh(int columns, int rows)
-    {
-        const std::string name = "Mesh" + std::to_string(columns) + "x" + std::to_string(rows);
-        std::filesystem::create_directories("Data/Meshes");
-        std::ofstream("Data/Meshes/" + name + ".json") << "{\"Columns\": " << columns << ", \"Rows\": " << rows << "}";
-        meshes.emplace_back(Mesh::LoadAsset(name));
-        EXPECT_NE(meshes.back(), nullptr) << name;
-        return meshes.back().get();
+        return assets.LoadSheet(name, width, height, texels, columns, rows);
     }
     Transform* Add(const std::string& name, float priority, Vec2 at, Vec2 scale, BaseComponent* component)
     {
@@ -110,10 +94,10 @@ protected:
         const SpriteSource* ground = MakeSheet("Ground", 4, 2, 8, 1);
         const SpriteSource* props = MakeSheet("Props", 3, 3, 6, 2);
         const SpriteSource* hero = MakeSheet("Hero", 2, 2, 16, 3);
-        const Mesh* mesh4x2 = MakeMesh(4, 2);
-        const Mesh* mesh3x3 = MakeMesh(3, 3);
-        const Mesh* mesh2x2 = MakeMesh(2, 2);
-        const Mesh* mesh1x1 = MakeMesh(1, 1);
+        const Mesh* mesh4x2 = assets.MakeMesh(4, 2);
+        const Mesh* mesh3x3 = assets.MakeMesh(3, 3);
+        const Mesh* mesh2x2 = assets.MakeMesh(2, 2);
+        const Mesh* mesh1x1 = assets.MakeMesh(1, 1);
         const std::vector<TilemapRenderer::Tileset> tilesets = {{1, ground, mesh4x2}, {9, props, mesh3x3}};
 
         // Three layers of 9 x 7 tiles of 0.6 units, the top-left tile centred at (-2.4, 1.8).
@@ -217,8 +201,7 @@ protected:
     }
 
     ObjectManager manager;
-    std::vector<std::unique_ptr<SpriteSource>> sheets;
-    std::vector<std::unique_ptr<Mesh>> meshes;
+    R37::Testing::SheetAssets assets;
     std::unique_ptr<Font> font;
 };
 

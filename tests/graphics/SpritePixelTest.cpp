@@ -1,8 +1,6 @@
 // Sprites, their animator and tile layers drawn for real and read back: frames, flips, tint and alpha,
 // a small map of three layers over two tile sets, and no seams between tiles at a fractional zoom.
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "engine/graphics/SpriteSource.h"
 #include "engine/graphics/TilemapRenderer.h"
 #include "tests/graphics/GpuFixture.h"
+#include "tests/graphics/SheetAssets.h"
 #include "tests/support/LogCapture.h"
 
 using namespace R37;
@@ -40,8 +39,7 @@ protected:
             delete object;
         }
         objects.clear();
-        sheets.clear(); // GPU textures and buffers go before the context does
-        meshes.clear();
+        assets.Clear(); // GPU textures and buffers go before the context does
         GpuFixture::TearDown();
     }
 
@@ -57,27 +55,7 @@ protected:
                 for (int c = 0; c < 3; ++c)
                     texels[(static_cast<size_t>(y) * width + x) * 4 + c] = static_cast<unsigned char>(colour[c]);
             }
-        return Load(name, width, height, texels, columns, rows);
-    }
-    const SpriteSource* Load(const std::string& name, int width, int height, const std::vector<unsigned char>& texels,
-                             int columns, int rows)
-    {
-        std::filesystem::create_directories("Assets/Sprites");
-        stbi_write_png(("Assets/Sprites/" + name + ".png").c_str(), width, height, 4, texels.data(), width * 4);
-        std::ofstream("Assets/Sprites/" + name + ".json")
-            << "{\"Columns\": " << columns << ", \"Rows\": " << rows << "}";
-        sheets.emplace_back(SpriteSource::LoadAsset(name + ".png"));
-        EXPECT_NE(sheets.back(), nullptr) << name;
-        return sheets.back().get();
-    }
-    const Mesh* MakeMesh(int columns, int rows)
-    {
-        const std::string name = "Mesh" + std::to_string(columns) + "x" + std::to_string(rows);
-        std::filesystem::create_directories("Data/Meshes");
-        std::ofstream("Data/Meshes/" + name + ".json") << "{\"Columns\": " << columns << ", \"Rows\": " << rows << "}";
-        meshes.emplace_back(Mesh::LoadAsset(name));
-        EXPECT_NE(meshes.back(), nullptr) << name;
-        return meshes.back().get();
+        return assets.LoadSheet(name, width, height, texels, columns, rows);
     }
     Object* MakeObject(Vec2 translation, Vec2 scale, BaseComponent* component)
     {
@@ -110,8 +88,7 @@ protected:
     }
 
     std::vector<Object*> objects;
-    std::vector<std::unique_ptr<SpriteSource>> sheets;
-    std::vector<std::unique_ptr<Mesh>> meshes;
+    R37::Testing::SheetAssets assets;
 };
 
 const std::vector<Rgb> eightColours = {red, green, blue, yellow, magenta, cyan, white, orange};
@@ -120,7 +97,7 @@ TEST_F(SpritePixelTest, FrameIndexPicksTheFrameOfTheSheet)
 {
     Sprite* sprite = new Sprite();
     sprite->spriteSource = MakeSheet("Colours", 4, 2, eightColours);
-    sprite->mesh = MakeMesh(4, 2);
+    sprite->mesh = assets.MakeMesh(4, 2);
     Object* object = MakeObject(Vec2{0, 0}, Vec2{2, 2}, sprite);
     for (int frame = 0; frame < 8; ++frame)
     {
@@ -139,8 +116,8 @@ TEST_F(SpritePixelTest, FlipsMirrorTheFrame)
     // One frame of four texels: red, green over blue, white.
     const std::vector<unsigned char> texels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     Sprite* sprite = new Sprite();
-    sprite->spriteSource = Load("Quarters", 2, 2, texels, 1, 1);
-    sprite->mesh = MakeMesh(1, 1);
+    sprite->spriteSource = assets.LoadSheet("Quarters", 2, 2, texels, 1, 1);
+    sprite->mesh = assets.MakeMesh(1, 1);
     Object* object = MakeObject(Vec2{0, 0}, Vec2{4, 4}, sprite);
     struct Case
     {
@@ -162,7 +139,7 @@ TEST_F(SpritePixelTest, FlipsMirrorTheFrame)
 TEST_F(SpritePixelTest, TintAlphaAndFlatColour)
 {
     const SpriteSource* sheet = MakeSheet("Blue", 1, 1, {blue});
-    const Mesh* mesh = MakeMesh(1, 1);
+    const Mesh* mesh = assets.MakeMesh(1, 1);
     struct Case
     {
         bool textured;
@@ -191,7 +168,7 @@ TEST_F(SpritePixelTest, AnimatorChangesTheFrameShown)
 {
     Sprite* sprite = new Sprite();
     sprite->spriteSource = MakeSheet("Colours", 4, 2, eightColours);
-    sprite->mesh = MakeMesh(4, 2);
+    sprite->mesh = assets.MakeMesh(4, 2);
     SpriteAnimator* animator = new SpriteAnimator();
     animator->frameRange = Vec2{0, 2};
     animator->frameDuration = 0.1f;
@@ -228,8 +205,8 @@ protected:
 TEST_F(TilemapPixelTest, ThreeLayersOverTwoTileSetsDrawEachFrameInItsCell)
 {
     const std::vector<TilemapRenderer::Tileset> tilesets = {
-        {1, MakeSheet("Colours", 4, 2, eightColours), MakeMesh(4, 2)},
-        {9, MakeSheet("Pair", 2, 1, {purple, teal}), MakeMesh(2, 1)},
+        {1, MakeSheet("Colours", 4, 2, eightColours), assets.MakeMesh(4, 2)},
+        {9, MakeSheet("Pair", 2, 1, {purple, teal}), assets.MakeMesh(2, 1)},
     };
     // 4 x 3 tiles with the top-left tile centred at (-1.5, 1): cell (j, k) is centred on pixel
     // (416 + 64 j, 320 + 64 k).
@@ -262,7 +239,7 @@ TEST_F(TilemapPixelTest, ThreeLayersOverTwoTileSetsDrawEachFrameInItsCell)
 
 TEST_F(TilemapPixelTest, NoBackgroundShowsBetweenTilesAtAFractionalZoom)
 {
-    const std::vector<TilemapRenderer::Tileset> tilesets = {{1, MakeSheet("Green", 1, 1, {green}), MakeMesh(1, 1)}};
+    const std::vector<TilemapRenderer::Tileset> tilesets = {{1, MakeSheet("Green", 1, 1, {green}), assets.MakeMesh(1, 1)}};
     // A tile size and place whose borders fall between pixels, computed separately for each neighbour.
     Object* layer = MakeLayer(Vec2{-5.37f, 2.21f}, 24, 10, std::vector<int>(240, 1), tilesets, Vec2{0.731f, 0.613f});
     for (float zoom : {1.37f, 0.913f, 2.71f, 1.0f / 3.0f})
@@ -300,7 +277,7 @@ TEST_F(TilemapPixelTest, NoNeighbourTexelShowsOnASheetOfOddSize)
             t[2] = (c + r) % 2 ? 200 : 60;
         }
     const std::vector<TilemapRenderer::Tileset> tilesets = {
-        {1, Load("Odd", width, height, texels, columns, rows), MakeMesh(columns, rows)}};
+        {1, assets.LoadSheet("Odd", width, height, texels, columns, rows), assets.MakeMesh(columns, rows)}};
     std::vector<int> tiles;
     for (int i = 0; i < 16 * 12; ++i)
     {
