@@ -1,26 +1,13 @@
 // Archetype files ("Data/Objects/<name>.json") built into objects with every component the game
 // registers; bases and children may name the shipped archetypes or the input itself.
-#include "engine/EngineCore.h"
 #include "engine/Object.h"
 #include "engine/ObjectFactorySystem.h"
 #include "fuzz/FuzzSupport.h"
-#include "gameplay/ComponentRegistry.h"
 
 using namespace R37;
 
 namespace
 {
-ObjectFactorySystem& Factory()
-{
-    static ObjectFactorySystem* factory = [] {
-        Fuzz::QuietTrace();
-        ObjectFactorySystem* made = EngineCore::GetInstance().AddSystem<ObjectFactorySystem>();
-        RegisterComponents();
-        made->Initialize();
-        return made;
-    }();
-    return *factory;
-}
 
 // An object handed out by the factory owns neither its children nor is owned by a manager here.
 void DeleteTree(Object* object)
@@ -36,7 +23,7 @@ void DeleteTree(Object* object)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ObjectFactorySystem& factory = Factory();
+    ObjectFactorySystem& factory = Fuzz::GameFactory();
     Fuzz::WriteInput("Data/Objects/Fuzz.json", data, size);
     factory.ClearArchetypes();
     DeleteTree(factory.MakeObject("Fuzz"));

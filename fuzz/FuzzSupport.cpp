@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/EngineCore.h"
+#include "engine/ObjectFactorySystem.h"
 #include "engine/TraceSystem.h"
+#include "gameplay/ComponentRegistry.h"
 
 namespace R37::Fuzz
 {
@@ -73,5 +75,17 @@ void QuietTrace()
     std::atexit(DeleteSystems); // after the engine exists, so it runs before the engine is destroyed
     TraceSystem* trace = engine.AddSystem<TraceSystem>();
     trace->threshold = TraceLevel(0x7fffffff);
+}
+
+ObjectFactorySystem& GameFactory()
+{
+    static ObjectFactorySystem* factory = [] {
+        QuietTrace();
+        ObjectFactorySystem* made = EngineCore::GetInstance().AddSystem<ObjectFactorySystem>();
+        RegisterComponents();
+        made->Initialize();
+        return made;
+    }();
+    return *factory;
 }
 }

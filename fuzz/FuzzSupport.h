@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <string>
 
+namespace R37
+{
+class ObjectFactorySystem;
+}
+
 namespace R37::Fuzz
 {
 // Sets up the working folder on the first call (removed at exit) and returns its path.
@@ -16,4 +21,7 @@ const std::string& WorkFolder();
 std::string WriteInput(const std::string& relative, const uint8_t* data, size_t size);
 // Adds a TraceSystem that shows nothing, so logged refusals cost no output (once).
 void QuietTrace();
+// The object factory with every component the game registers, initialised on the first call (after
+// QuietTrace).
+ObjectFactorySystem& GameFactory();
 }
