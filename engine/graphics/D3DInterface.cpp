@@ -25,7 +25,9 @@ constexpr float unclamped = 1.0e30f;
 
 // The shared vertex shader. row_major: the block holds the stored rows, and M * v dots each row with v.
 // The per-draw values come as instance attributes; the transform arrives by columns, so T * v is the
-// same product the per-draw constant gave.
+// same product the per-draw constant gave. The unit and the clamp rectangle are the same at every vertex
+// of a quad, so they reach each pixel unchanged without "flat", which would cost a software rasteriser
+// its fast path for rectangles (about twice the frame time for many small quads).
 const char* const vertexShaderSource = R"(#version 330 core
 layout(std140, row_major) uniform cbPerObject
 {
@@ -41,8 +43,8 @@ layout(location = 9) in vec4 uvClamp;
 out vec4 vColor;
 out vec2 vTex;
 out float vAlpha;
-flat out vec4 vUvClamp;
-flat out int vUnit;
+out vec4 vUvClamp;
+out float vUnit;
 void main()
 {
     vec4 q = transform * vec4(inPosition, 0.0, 1.0);
@@ -52,7 +54,7 @@ void main()
     vTex = inTex + texOffsetAlpha.xy;
     vAlpha = texOffsetAlpha.z;
     vUvClamp = uvClamp;
-    vUnit = int(texOffsetAlpha.w);
+    vUnit = texOffsetAlpha.w;
 }
 )";
 
@@ -70,7 +72,8 @@ void main()
 // The tint is added, not multiplied; the colour's alpha is not used. Tiles clamp their coordinates to
 // the centres of their frame's edge texels, so rounding never reads a neighbouring frame; other draws
 // clamp to an unbounded rectangle, which changes nothing. One draw may sample up to four textures, one
-// an instance; unit -1 is the plain shader's flat colour, so flat and textured quads share a draw too.
+// an instance; unit -1 is the plain shader's flat colour, so small flat quads share a draw with textured
+// ones (the unit arrives as a float: rounded, not compared).
 // Built for 1, 2 and 4 units: a software rasteriser takes every texture of the choice on each pixel,
 // so a draw goes through the build with the fewest units it needs, and one that also has no flat or
 // clamped quad through a build without either test.
@@ -85,17 +88,17 @@ uniform sampler2D ObjTexture3;
 in vec4 vColor;
 in vec2 vTex;
 in float vAlpha;
-flat in vec4 vUvClamp;
-flat in int vUnit;
+in vec4 vUvClamp;
+in float vUnit;
 layout(location = 0) out vec4 fragColor;
-vec4 Sample(vec2 uv)
+vec4 Sample(int unit, vec2 uv)
 {
 #if UNITS > 1
-    if (vUnit == 1) return texture(ObjTexture1, uv);
+    if (unit == 1) return texture(ObjTexture1, uv);
 #endif
 #if UNITS > 2
-    if (vUnit == 2) return texture(ObjTexture2, uv);
-    if (vUnit == 3) return texture(ObjTexture3, uv);
+    if (unit == 2) return texture(ObjTexture2, uv);
+    if (unit == 3) return texture(ObjTexture3, uv);
 #endif
     return texture(ObjTexture, uv);
 }
@@ -104,12 +107,13 @@ void main()
 #ifdef UNCLAMPED
     vec4 s = texture(ObjTexture, vTex);
 #else
-    if (vUnit < 0)
+    int unit = int(floor(vUnit + 0.5));
+    if (unit < 0)
     {
         fragColor = vec4(vColor.rgb, vColor.a * vAlpha);
         return;
     }
-    vec4 s = Sample(clamp(vTex, vUvClamp.xy, vUvClamp.zw));
+    vec4 s = Sample(unit, clamp(vTex, vUvClamp.xy, vUvClamp.zw));
 #endif
     fragColor = vec4(s.rgb + vColor.rgb, s.a * vAlpha);
 }
@@ -135,6 +139,16 @@ void main()
     fragColor = vec4(s.rgb + vColor.rgb, s.a * vAlpha);
 }
 )";
+
+// Whether a quad drawn with these values covers a sixteenth of the view or more, its mesh taken as one
+// unit square (a flat sprite's is): clip space spans an area of 4.
+bool CoversMuchOfView(const Platform::GpuInstance& instance, const Matrix4& view)
+{
+    const float* t = instance.transform;
+    const float world = t[0] * t[5] - t[1] * t[4];
+    const float clip = view.m[0][0] * view.m[1][1] - view.m[0][1] * view.m[1][0];
+    return std::fabs(world * clip) >= 4.0f / 16.0f;
+}
 
 bool IsUnclamped(const Platform::GpuInstance& instance)
 {
@@ -483,11 +497,13 @@ void D3DInterface::Record(const Platform::GpuInstance& instance, uint32_t count)
 void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& view, float timer, uint32_t buffer,
                          uint32_t count)
 {
-    // Flat quads go through the textured program as unit -1 (the same arithmetic as the plain one), so
-    // they share draws with textured ones; the motion program samples unit 0 only.
+    // Small flat quads go through the textured program as unit -1 (the same arithmetic as the plain
+    // one), so they share draws with textured ones; a large one goes through the plain program in its own
+    // draw, since in a textured draw each of its pixels pays for every texture. The motion program
+    // samples unit 0 only.
     const bool flat = boundShader == plainPS;
-    const PixelShader program = flat ? texturedPS : boundShader;
-    const int units = program == texturedPS ? textureUnits : 1;
+    const PixelShader program = flat && !CoversMuchOfView(instance, view) ? texturedPS : boundShader;
+    const int units = program == texturedPS ? textureUnits : program == plainPS ? 0 : 1;
     const uint32_t texture = flat ? 0 : Platform::BoundGpuTexture();
     if (!pendingBatches.empty())
     {

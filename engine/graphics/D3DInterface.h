@@ -158,7 +158,7 @@ private:
     // A run of queued draws that one instanced GL draw sends; about 120 bytes.
     struct PendingBatch
     {
-        PixelShader shader;     // the GL program: flat draws go through the textured one
+        PixelShader shader;     // the GL program: small flat draws go through the textured one
         uint32_t textures[textureUnits]; // on units 0 up; an instance names its unit
         int textureCount;
         uint32_t buffer;

@@ -80,14 +80,16 @@ TEST_F(RenderPixelTest, PlainShaderColourAndAlphaRules)
         {{1, 0, 0, 1}, 0.5f, 255, 0, 0}, // clamped to opaque
         {{1, 0, 0, 0.5f}, 1.0f, 128, 0, 0}, // the tint weighs itself by its alpha
     };
+    // A small flat quad shares the textured program; one over much of the view has a program of its own.
     for (const Case& c : cases)
-    {
-        D3d().BeginFrame();
-        DrawQuad(quad.get(), Place(0, 0), c.tint, c.alpha, D3d().plainPS);
-        Capture();
-        EXPECT_TRUE(Near(At(512, 384), c.r, c.g, c.b, 3))
-            << At(512, 384).r << " " << At(512, 384).g << " " << At(512, 384).b;
-    }
+        for (float size : {1.0f, 20.0f})
+        {
+            D3d().BeginFrame();
+            DrawQuad(quad.get(), Place(0, 0, size, size), c.tint, c.alpha, D3d().plainPS);
+            Capture();
+            EXPECT_TRUE(Near(At(512, 384), c.r, c.g, c.b, 3))
+                << size << ": " << At(512, 384).r << " " << At(512, 384).g << " " << At(512, 384).b;
+        }
 }
 
 class TexturedPixelTest : public RenderPixelTest
@@ -162,6 +164,24 @@ TEST_F(TexturedPixelTest, SeeThroughTexelsBlendAfterAnOpaqueDraw)
     EXPECT_TRUE(Near(At(576 + 32, 320 + 32), 141, 13, 13, 3)) << "see-through texel blended over the clear colour";
     EXPECT_TRUE(Near(At(576 + 96, 320 + 32), 255, 0, 0, 0)) << "its opaque neighbour";
     EXPECT_TRUE(Near(At(320 + 32, 512 + 32), 140, 13, 13, 3)) << "object alpha blends an opaque texture";
+}
+
+// A flat quad over the whole view goes out in a draw of its own, in its place between textured ones.
+TEST_F(TexturedPixelTest, LargeFlatQuadKeepsItsPlaceBetweenTexturedDraws)
+{
+    auto quad = UnitQuad();
+    auto texture = MakeTexture();
+    ASSERT_NE(texture, nullptr);
+    D3d().BeginFrame();
+    texture->Bind();
+    DrawQuad(quad.get(), Place(-2, 0, 2, 2), Color{0, 0, 0, 1}, 1.0f, D3d().texturedPS);
+    DrawQuad(quad.get(), Place(0, 0, 20, 20), Color{0, 0, 1, 1}, 0.25f, D3d().plainPS);
+    DrawQuad(quad.get(), Place(2, 0, 2, 2), Color{0, 0, 0, 1}, 1.0f, D3d().texturedPS);
+    Capture();
+    // Half blue over the first quad's red texel and over the clear colour; the last quad untouched.
+    EXPECT_TRUE(Near(At(320 + 32, 320 + 32), 128, 0, 128, 3)) << "under the flat quad";
+    EXPECT_TRUE(Near(At(100, 100), 13, 13, 141, 3)) << "the clear colour under it";
+    EXPECT_TRUE(Near(At(576 + 32, 320 + 32), 255, 0, 0, 0)) << "drawn after it";
 }
 
 TEST_F(TexturedPixelTest, MotionShaderMovesWhileRunningAndFreezesWhenOff)
