@@ -315,6 +315,12 @@ void DrawGpuInstances(uint32_t layout, uint32_t buffer, GpuPrimitive primitive, 
     CountGpuDrawCall();
 }
 
+void SubmitGpuCommands()
+{
+    if (HasCurrentGpuContext())
+        glFlush();
+}
+
 uint32_t CreateGpuStreamBuffer(size_t bytes)
 {
     if (!HasCurrentGpuContext())

@@ -104,6 +104,8 @@ void DrawGpuInstances(uint32_t layout, uint32_t buffer, GpuPrimitive primitive, 
                       uint32_t instanceBuffer, size_t instanceOffset, uint32_t instanceCount);
 // GL draw calls made since the count was last taken (read once a frame by the benchmark and the editor).
 uint32_t TakeGpuDrawCallCount();
+// Sends the commands given so far to the GPU without waiting for them.
+void SubmitGpuCommands();
 // Counts one draw call made by a back-end file that calls the driver itself (the sprite batch).
 void CountGpuDrawCall();
 

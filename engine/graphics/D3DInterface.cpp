@@ -21,6 +21,7 @@ constexpr float textUnitsPerWorldUnit = 50.0f;
 constexpr uint32_t objectBinding = 0;
 constexpr uint32_t motionBinding = 1;
 constexpr size_t firstStreamInstances = 4096;
+constexpr uint32_t submittedPart = 1024; // instances a draw at most; each part is submitted at once
 constexpr float unclamped = 1.0e30f;
 
 // The shared vertex shader. row_major: the block holds the stored rows, and M * v dots each row with v.
@@ -611,9 +612,18 @@ void D3DInterface::Flush()
             blending = !batch.opaque;
             Platform::SetGpuBlending(blending);
         }
-        Platform::DrawGpuInstances(inputLayout, batch.buffer, ToPrimitive(batch.topology), batch.count, streamBuffer,
-                                   streamOffset + batch.firstInstance * sizeof(Platform::GpuInstance),
-                                   batch.instanceCount);
+        // A long run goes out in parts, each submitted at once, so a software rasteriser fills one part
+        // while the driver still prepares the next. Same order, same pixels.
+        for (uint32_t done = 0; done < batch.instanceCount; done += submittedPart)
+        {
+            const uint32_t instances = std::min(submittedPart, batch.instanceCount - done);
+            Platform::DrawGpuInstances(inputLayout, batch.buffer, ToPrimitive(batch.topology), batch.count,
+                                       streamBuffer,
+                                       streamOffset + (batch.firstInstance + done) * sizeof(Platform::GpuInstance),
+                                       instances);
+            if (done + instances < batch.instanceCount)
+                Platform::SubmitGpuCommands();
+        }
     }
     if (!blending)
         Platform::SetGpuBlending(true);

@@ -209,6 +209,24 @@ TEST_F(TexturedPixelTest, MotionShaderMovesWhileRunningAndFreezesWhenOff)
     EXPECT_EQ(frame(), frozen); // resumes from where it stopped
 }
 
+// A run of draws longer than one GL draw takes goes out in parts, in order: the first quad of the run
+// shows where nothing covers it, and where all of them overlap the last one drawn is on top.
+TEST_F(RenderPixelTest, ALongRunOfDrawsKeepsItsFirstAndItsOrder)
+{
+    auto quad = UnitQuad();
+    D3d().BeginFrame();
+    DrawQuad(quad.get(), Place(-3, 0), Color{0, 0, 1, 1}, 1.0f, D3d().plainPS);
+    for (int i = 0; i < 2500; ++i)
+    {
+        const float shade = static_cast<float>(i % 200) / 255.0f;
+        DrawQuad(quad.get(), Place(0, 0), Color{1, shade, 0, 1}, 1.0f, D3d().plainPS);
+    }
+    DrawQuad(quad.get(), Place(0, 0), Color{0, 1, 0, 1}, 1.0f, D3d().plainPS);
+    Capture();
+    EXPECT_TRUE(Near(At(512 - 192, 384), 0, 0, 255, 0));
+    EXPECT_TRUE(Near(At(512, 384), 0, 255, 0, 0));
+}
+
 TEST_F(RenderPixelTest, DebugShapesDrawRedOutlines)
 {
     D3d().BeginFrame();
