@@ -1,6 +1,9 @@
 #include "platform/GpuDevice.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <epoxy/gl.h>
@@ -17,6 +20,13 @@ std::unordered_set<uint32_t>& OpaqueTextures()
 {
     static auto* textures = new std::unordered_set<uint32_t>();
     return *textures;
+}
+
+// The least vertex alpha squared of each vertex buffer of this context, by GL name; as above.
+std::unordered_map<uint32_t, float>& VertexAlphaFloors()
+{
+    static auto* floors = new std::unordered_map<uint32_t, float>();
+    return *floors;
 }
 
 GLenum ToGl(GpuPrimitive primitive)
@@ -113,8 +123,9 @@ void DestroyGpuContext(GpuDevice& device)
         SDL_GL_MakeCurrent(device.window, nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(device.context));
     device.context = nullptr;
-    // Names belong to the context: a later one may hand them out again for other textures.
+    // Names belong to the context: a later one may hand them out again for other textures and buffers.
     OpaqueTextures().clear();
+    VertexAlphaFloors().clear();
 }
 
 bool HasCurrentGpuContext()
@@ -229,11 +240,31 @@ uint32_t CreateGpuVertexBuffer(const void* vertices, uint32_t count)
     // A buffer of no bytes is refused, as the original pipeline refuses it.
     if (count == 0 || !vertices || !HasCurrentGpuContext())
         return 0;
-    return CreateBuffer(GL_ARRAY_BUFFER, static_cast<size_t>(count) * GpuVertexSize, vertices, GL_STATIC_DRAW);
+    const uint32_t buffer =
+        CreateBuffer(GL_ARRAY_BUFFER, static_cast<size_t>(count) * GpuVertexSize, vertices, GL_STATIC_DRAW);
+    if (!buffer)
+        return 0;
+    float floor = std::numeric_limits<float>::infinity();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        float alpha = 0.0f;
+        std::memcpy(&alpha, static_cast<const uint8_t*>(vertices) + i * GpuVertexSize + 20, sizeof alpha);
+        const float weight = alpha * alpha;
+        floor = weight >= 0.0f ? std::min(floor, weight) : 0.0f; // NaN counts as none
+    }
+    VertexAlphaFloors()[buffer] = floor;
+    return buffer;
+}
+
+float GpuVertexAlphaFloor(uint32_t buffer)
+{
+    const auto found = VertexAlphaFloors().find(buffer);
+    return found == VertexAlphaFloors().end() ? 0.0f : found->second;
 }
 
 void DeleteGpuBuffer(uint32_t& buffer)
 {
+    VertexAlphaFloors().erase(buffer);
     if (buffer && HasCurrentGpuContext())
         glDeleteBuffers(1, &buffer);
     buffer = 0;

@@ -67,6 +67,10 @@ uint32_t CreateGpuUniformBuffer(size_t bytes);
 void UpdateGpuUniformBuffer(uint32_t buffer, const void* data, size_t bytes, uint32_t binding);
 // A static vertex buffer; 0 when count is 0 or the driver refuses.
 uint32_t CreateGpuVertexBuffer(const void* vertices, uint32_t count);
+// The least colour alpha squared among the vertices of a buffer made by CreateGpuVertexBuffer (what the
+// shaders weigh the vertex colour's alpha by), until it is deleted or its context destroyed; 0 for any
+// other name.
+float GpuVertexAlphaFloor(uint32_t buffer);
 void DeleteGpuBuffer(uint32_t& buffer);
 // The vertex-array object holding the vertex layout.
 uint32_t CreateGpuVertexLayout();

@@ -151,6 +151,17 @@ bool CoversMuchOfView(const Platform::GpuInstance& instance, const Matrix4& view
     return std::fabs(world * clip) >= 4.0f / 16.0f;
 }
 
+// Whether every pixel of a quad has alpha 1, so that blending it gives its own colour. A textured quad's
+// alpha is the texel's times its alpha; a flat one's is (vertex alpha squared plus tint alpha squared)
+// times its alpha, taken with a margin for the GPU's rounding.
+bool DrawsOpaque(const Platform::GpuInstance& instance, bool flat, uint32_t buffer, uint32_t texture)
+{
+    if (!flat)
+        return instance.alpha >= 1.0f && Platform::IsGpuTextureOpaque(texture);
+    const float weight = Platform::GpuVertexAlphaFloor(buffer) + instance.tint[3] * instance.tint[3];
+    return weight * instance.alpha >= 1.001f;
+}
+
 bool IsUnclamped(const Platform::GpuInstance& instance)
 {
     return instance.uvClamp[0] <= -unclamped && instance.uvClamp[1] <= -unclamped &&
@@ -523,7 +534,7 @@ void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& v
             if (unit < units)
             {
                 last.unclamped = last.unclamped && !flat && IsUnclamped(instance);
-                last.opaque = last.opaque && !flat && instance.alpha >= 1.0f && Platform::IsGpuTextureOpaque(texture);
+                last.opaque = last.opaque && DrawsOpaque(instance, flat, buffer, texture);
                 pendingInstances.push_back(instance);
                 pendingInstances.back().textureUnit = static_cast<float>(unit);
                 ++last.instanceCount;
@@ -533,7 +544,7 @@ void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& v
     }
     PendingBatch batch{program, {}, 0, buffer, count, topology, timer, view,
                        static_cast<uint32_t>(pendingInstances.size()), 1, !flat && IsUnclamped(instance),
-                       !flat && instance.alpha >= 1.0f && Platform::IsGpuTextureOpaque(texture)};
+                       DrawsOpaque(instance, flat, buffer, texture)};
     if (!flat)
         batch.textures[batch.textureCount++] = texture;
     pendingBatches.push_back(batch);

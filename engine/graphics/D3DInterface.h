@@ -169,7 +169,7 @@ private:
         uint32_t firstInstance;
         uint32_t instanceCount;
         bool unclamped; // no flat quad and no clamped tile among its instances
-        bool opaque;    // every pixel it draws has alpha 1: no flat quad, opaque textures, alpha >= 1
+        bool opaque;    // every pixel it draws has alpha 1 (opaque textures, or flat colours of alpha 1)
     };
     void Queue(const Platform::GpuInstance& instance, const Matrix4& view, float timer, uint32_t buffer,
                uint32_t count);

@@ -92,6 +92,29 @@ TEST_F(RenderPixelTest, PlainShaderColourAndAlphaRules)
         }
 }
 
+// A flat quad whose alpha reaches 1 everywhere goes out without blending (the same pixels); one whose
+// mesh or tint lets the alpha fall below 1 must still blend, in the next draw.
+TEST_F(RenderPixelTest, FlatQuadsOfFullAlphaDrawExactlyAndOthersStillBlend)
+{
+    auto quad = UnitQuad();
+    const Color clearVertex{0.0f, 0.0f, 0.0f, 0.0f};
+    std::unique_ptr<MeshBuffer> seeThrough(CreateMeshBuffer(
+        {{{-0.5f, -0.5f}, clearVertex, {0.0f, 1.0f}}, {{-0.5f, 0.5f}, clearVertex, {0.0f, 0.0f}},
+         {{0.5f, 0.5f}, clearVertex, {1.0f, 0.0f}}, {{-0.5f, -0.5f}, clearVertex, {0.0f, 1.0f}},
+         {{0.5f, 0.5f}, clearVertex, {1.0f, 0.0f}}, {{0.5f, -0.5f}, clearVertex, {1.0f, 1.0f}}}));
+    EXPECT_FLOAT_EQ(Platform::GpuVertexAlphaFloor(quad->buffer), 1.0f);
+    EXPECT_FLOAT_EQ(Platform::GpuVertexAlphaFloor(seeThrough->buffer), 0.0f);
+    EXPECT_FLOAT_EQ(Platform::GpuVertexAlphaFloor(0), 0.0f);
+
+    D3d().BeginFrame();
+    DrawQuad(quad.get(), Place(-3, 0), Color{0.2f, 0.4f, 0.6f, 1}, 1.0f, D3d().plainPS);
+    DrawQuad(seeThrough.get(), Place(0, 0), Color{1, 0, 0, 0.5f}, 1.0f, D3d().plainPS);
+    Capture();
+    EXPECT_TRUE(Near(At(512 - 192, 384), 51, 102, 153, 0)) << "drawn as it is";
+    // Half red weighed by its own alpha, at a quarter over the clear colour.
+    EXPECT_TRUE(Near(At(512, 384), 51, 20, 20, 2)) << At(512, 384).r << " " << At(512, 384).g;
+}
+
 class TexturedPixelTest : public RenderPixelTest
 {
 protected:
