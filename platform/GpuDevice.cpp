@@ -22,11 +22,11 @@ std::unordered_set<uint32_t>& OpaqueTextures()
     return *textures;
 }
 
-// The least vertex alpha squared of each vertex buffer of this context, by GL name; as above.
-std::unordered_map<uint32_t, float>& VertexAlphaFloors()
+// What the colours of each vertex buffer of this context give the shaders, by GL name; as above.
+std::unordered_map<uint32_t, GpuVertexColours>& VertexColours()
 {
-    static auto* floors = new std::unordered_map<uint32_t, float>();
-    return *floors;
+    static auto* colours = new std::unordered_map<uint32_t, GpuVertexColours>();
+    return *colours;
 }
 
 GLenum ToGl(GpuPrimitive primitive)
@@ -125,7 +125,7 @@ void DestroyGpuContext(GpuDevice& device)
     device.context = nullptr;
     // Names belong to the context: a later one may hand them out again for other textures and buffers.
     OpaqueTextures().clear();
-    VertexAlphaFloors().clear();
+    VertexColours().clear();
 }
 
 bool HasCurrentGpuContext()
@@ -244,27 +244,29 @@ uint32_t CreateGpuVertexBuffer(const void* vertices, uint32_t count)
         CreateBuffer(GL_ARRAY_BUFFER, static_cast<size_t>(count) * GpuVertexSize, vertices, GL_STATIC_DRAW);
     if (!buffer)
         return 0;
-    float floor = std::numeric_limits<float>::infinity();
+    GpuVertexColours colours{std::numeric_limits<float>::infinity(), true};
     for (uint32_t i = 0; i < count; ++i)
     {
-        float alpha = 0.0f;
-        std::memcpy(&alpha, static_cast<const uint8_t*>(vertices) + i * GpuVertexSize + 20, sizeof alpha);
-        const float weight = alpha * alpha;
-        floor = weight >= 0.0f ? std::min(floor, weight) : 0.0f; // NaN counts as none
+        float rgba[4] = {};
+        std::memcpy(rgba, static_cast<const uint8_t*>(vertices) + i * GpuVertexSize + 8, sizeof rgba);
+        const float weight = rgba[3] * rgba[3];
+        colours.alphaFloor = weight >= 0.0f ? std::min(colours.alphaFloor, weight) : 0.0f; // NaN counts as none
+        for (int c = 0; c < 3; ++c)
+            colours.uncoloured = colours.uncoloured && rgba[c] * rgba[3] == 0.0f;
     }
-    VertexAlphaFloors()[buffer] = floor;
+    VertexColours()[buffer] = colours;
     return buffer;
 }
 
-float GpuVertexAlphaFloor(uint32_t buffer)
+GpuVertexColours GpuVertexColoursOf(uint32_t buffer)
 {
-    const auto found = VertexAlphaFloors().find(buffer);
-    return found == VertexAlphaFloors().end() ? 0.0f : found->second;
+    const auto found = VertexColours().find(buffer);
+    return found == VertexColours().end() ? GpuVertexColours{} : found->second;
 }
 
 void DeleteGpuBuffer(uint32_t& buffer)
 {
-    VertexAlphaFloors().erase(buffer);
+    VertexColours().erase(buffer);
     if (buffer && HasCurrentGpuContext())
         glDeleteBuffers(1, &buffer);
     buffer = 0;

@@ -67,10 +67,15 @@ uint32_t CreateGpuUniformBuffer(size_t bytes);
 void UpdateGpuUniformBuffer(uint32_t buffer, const void* data, size_t bytes, uint32_t binding);
 // A static vertex buffer; 0 when count is 0 or the driver refuses.
 uint32_t CreateGpuVertexBuffer(const void* vertices, uint32_t count);
-// The least colour alpha squared among the vertices of a buffer made by CreateGpuVertexBuffer (what the
-// shaders weigh the vertex colour's alpha by), until it is deleted or its context destroyed; 0 for any
-// other name.
-float GpuVertexAlphaFloor(uint32_t buffer);
+// What the shaders take from the colours of a buffer made by CreateGpuVertexBuffer (until it is deleted
+// or its context destroyed): the least alpha squared, the weight of the vertex colour's alpha, and whether
+// no vertex adds colour (red, green and blue times alpha all zero). Any other name: 0 and false.
+struct GpuVertexColours
+{
+    float alphaFloor = 0.0f;
+    bool uncoloured = false;
+};
+GpuVertexColours GpuVertexColoursOf(uint32_t buffer);
 void DeleteGpuBuffer(uint32_t& buffer);
 // The vertex-array object holding the vertex layout.
 uint32_t CreateGpuVertexLayout();

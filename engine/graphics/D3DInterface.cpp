@@ -77,7 +77,7 @@ void main()
 // ones (the unit arrives as a float: rounded, not compared).
 // Built for 1, 2 and 4 units: a software rasteriser takes every texture of the choice on each pixel,
 // so a draw goes through the build with the fewest units it needs, and one that also has no flat or
-// clamped quad through a build without either test.
+// clamped quad through a build without either test (and without the colour sums if none adds any).
 const char* const texturedShaderSource = R"(#version 330 core
 #ifndef UNITS
 #define UNITS 4
@@ -116,7 +116,11 @@ void main()
     }
     vec4 s = Sample(unit, clamp(vTex, vUvClamp.xy, vUvClamp.zw));
 #endif
+#ifdef TEXELS
+    fragColor = s; // no colour to add and alpha 1: the sum and the product would give the texel
+#else
     fragColor = vec4(s.rgb + vColor.rgb, s.a * vAlpha);
+#endif
 }
 )";
 
@@ -158,8 +162,16 @@ bool DrawsOpaque(const Platform::GpuInstance& instance, bool flat, uint32_t buff
 {
     if (!flat)
         return instance.alpha >= 1.0f && Platform::IsGpuTextureOpaque(texture);
-    const float weight = Platform::GpuVertexAlphaFloor(buffer) + instance.tint[3] * instance.tint[3];
+    const float weight = Platform::GpuVertexColoursOf(buffer).alphaFloor + instance.tint[3] * instance.tint[3];
     return weight * instance.alpha >= 1.001f;
+}
+
+// Whether a textured quad shows its texels as they are: no colour added by its tint (the mesh's is
+// checked once a batch) and alpha exactly 1.
+bool AddsNothing(const Platform::GpuInstance& instance)
+{
+    const float* t = instance.tint;
+    return instance.alpha == 1.0f && t[0] * t[3] == 0.0f && t[1] * t[3] == 0.0f && t[2] * t[3] == 0.0f;
 }
 
 bool IsUnclamped(const Platform::GpuInstance& instance)
@@ -298,11 +310,13 @@ int D3DInterface::InitializeShaders()
     const std::string oneTextureSource = variant("#define UNITS 1\n");
     const std::string twoTexturesSource = variant("#define UNITS 2\n");
     const std::string unclampedSource = variant("#define UNITS 1\n#define UNCLAMPED\n");
+    const std::string texelsSource = variant("#define UNITS 1\n#define UNCLAMPED\n#define TEXELS\n");
     const Build builds[] = {{&plainPS, plainShaderSource, "plain"},
                             {&texturedPS, texturedShaderSource, "textured"},
                             {&oneTexturePS, oneTextureSource.c_str(), "textured"},
                             {&twoTexturesPS, twoTexturesSource.c_str(), "textured"},
                             {&unclampedPS, unclampedSource.c_str(), "textured"},
+                            {&texelsPS, texelsSource.c_str(), "textured"},
                             {&motionPS, motionShaderSource, "motion"}};
     for (const Build& build : builds)
     {
@@ -361,6 +375,7 @@ void D3DInterface::ReleaseAll()
     Platform::DeleteGpuVertexLayout(inputLayout);
     Platform::DeleteGpuProgram(motionPS);
     Platform::DeleteGpuProgram(unclampedPS);
+    Platform::DeleteGpuProgram(texelsPS);
     Platform::DeleteGpuProgram(oneTexturePS);
     Platform::DeleteGpuProgram(twoTexturesPS);
     Platform::DeleteGpuProgram(texturedPS);
@@ -535,6 +550,7 @@ void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& v
             {
                 last.unclamped = last.unclamped && !flat && IsUnclamped(instance);
                 last.opaque = last.opaque && DrawsOpaque(instance, flat, buffer, texture);
+                last.untinted = last.untinted && !flat && AddsNothing(instance);
                 pendingInstances.push_back(instance);
                 pendingInstances.back().textureUnit = static_cast<float>(unit);
                 ++last.instanceCount;
@@ -544,7 +560,8 @@ void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& v
     }
     PendingBatch batch{program, {}, 0, buffer, count, topology, timer, view,
                        static_cast<uint32_t>(pendingInstances.size()), 1, !flat && IsUnclamped(instance),
-                       DrawsOpaque(instance, flat, buffer, texture)};
+                       DrawsOpaque(instance, flat, buffer, texture),
+                       !flat && AddsNothing(instance) && Platform::GpuVertexColoursOf(buffer).uncoloured};
     if (!flat)
         batch.textures[batch.textureCount++] = texture;
     pendingBatches.push_back(batch);
@@ -601,7 +618,7 @@ void D3DInterface::Flush()
         uploaded = true;
         PixelShader batchProgram = batch.shader;
         if (batch.shader == texturedPS && batch.textureCount <= 1)
-            batchProgram = batch.unclamped ? unclampedPS : oneTexturePS;
+            batchProgram = !batch.unclamped ? oneTexturePS : batch.untinted ? texelsPS : unclampedPS;
         else if (batch.shader == texturedPS && batch.textureCount == 2)
             batchProgram = twoTexturesPS;
         if (first || batchProgram != program)

@@ -130,6 +130,7 @@ public:
     PixelShader oneTexturePS = 0; // the textured program for draws of one texture (faster in software)
     PixelShader twoTexturesPS = 0; // of two
     PixelShader unclampedPS = 0;  // of one, with no flat or clamped quad either
+    PixelShader texelsPS = 0;     // of those, where no quad adds colour or alpha to its texels
     PixelShader motionPS = 0;   // textured draws with the wave distortion
     uint32_t inputLayout = 0;   // the vertex-array object of the vertex layout and the instance attributes
     uint32_t motionBuffer = 0;  // 16-byte uniform buffer, binding 1
@@ -170,6 +171,7 @@ private:
         uint32_t instanceCount;
         bool unclamped; // no flat quad and no clamped tile among its instances
         bool opaque;    // every pixel it draws has alpha 1 (opaque textures, or flat colours of alpha 1)
+        bool untinted;  // textured quads only, none adding colour or alpha to its texels
     };
     void Queue(const Platform::GpuInstance& instance, const Matrix4& view, float timer, uint32_t buffer,
                uint32_t count);

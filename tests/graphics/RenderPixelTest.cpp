@@ -102,9 +102,9 @@ TEST_F(RenderPixelTest, FlatQuadsOfFullAlphaDrawExactlyAndOthersStillBlend)
         {{{-0.5f, -0.5f}, clearVertex, {0.0f, 1.0f}}, {{-0.5f, 0.5f}, clearVertex, {0.0f, 0.0f}},
          {{0.5f, 0.5f}, clearVertex, {1.0f, 0.0f}}, {{-0.5f, -0.5f}, clearVertex, {0.0f, 1.0f}},
          {{0.5f, 0.5f}, clearVertex, {1.0f, 0.0f}}, {{0.5f, -0.5f}, clearVertex, {1.0f, 1.0f}}}));
-    EXPECT_FLOAT_EQ(Platform::GpuVertexAlphaFloor(quad->buffer), 1.0f);
-    EXPECT_FLOAT_EQ(Platform::GpuVertexAlphaFloor(seeThrough->buffer), 0.0f);
-    EXPECT_FLOAT_EQ(Platform::GpuVertexAlphaFloor(0), 0.0f);
+    EXPECT_FLOAT_EQ(Platform::GpuVertexColoursOf(quad->buffer).alphaFloor, 1.0f);
+    EXPECT_FLOAT_EQ(Platform::GpuVertexColoursOf(seeThrough->buffer).alphaFloor, 0.0f);
+    EXPECT_FLOAT_EQ(Platform::GpuVertexColoursOf(0).alphaFloor, 0.0f);
 
     D3d().BeginFrame();
     DrawQuad(quad.get(), Place(-3, 0), Color{0.2f, 0.4f, 0.6f, 1}, 1.0f, D3d().plainPS);
@@ -131,6 +131,12 @@ protected:
 TEST_F(TexturedPixelTest, TexelsArriveUnflippedWithPointSamplingAndAdditiveTint)
 {
     auto quad = UnitQuad();
+    // The same quad with vertices that add a little green, weighed by their alpha like the tint.
+    const Color green{0.0f, 0.2f, 0.0f, 1.0f};
+    std::unique_ptr<MeshBuffer> greenQuad(
+        CreateMeshBuffer({{{-0.5f, -0.5f}, green, {0.0f, 1.0f}}, {{-0.5f, 0.5f}, green, {0.0f, 0.0f}},
+                          {{0.5f, 0.5f}, green, {1.0f, 0.0f}}, {{-0.5f, -0.5f}, green, {0.0f, 1.0f}},
+                          {{0.5f, 0.5f}, green, {1.0f, 0.0f}}, {{0.5f, -0.5f}, green, {1.0f, 1.0f}}}));
     auto texture = MakeTexture();
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->width, 2);
@@ -138,18 +144,22 @@ TEST_F(TexturedPixelTest, TexelsArriveUnflippedWithPointSamplingAndAdditiveTint)
     {
         Color tint;
         float alpha;
+        bool greenVertices;
         Pixel topLeft, bottomLeft;
     };
     const Case cases[] = {
-        {{0, 0, 0, 1}, 1.0f, {255, 0, 0, 0}, {0, 0, 255, 0}},     // exact texels
-        {{0.2f, 0, 0, 1}, 1.0f, {255, 0, 0, 0}, {51, 0, 255, 0}}, // tint added
-        {{0, 0, 0, 1}, 0.5f, {140, 13, 13, 0}, {13, 13, 140, 0}}, // alpha blends
+        {{0, 0, 0, 1}, 1.0f, false, {255, 0, 0, 0}, {0, 0, 255, 0}},     // exact texels
+        {{0.5f, 0, 0, 0}, 1.0f, false, {255, 0, 0, 0}, {0, 0, 255, 0}},  // a tint of no alpha adds nothing
+        {{0.2f, 0, 0, 1}, 1.0f, false, {255, 0, 0, 0}, {51, 0, 255, 0}}, // tint added
+        {{0, 0, 0, 1}, 1.0f, true, {255, 51, 0, 0}, {0, 51, 255, 0}},    // the vertices' colour added
+        {{0, 0, 0, 1}, 0.5f, false, {140, 13, 13, 0}, {13, 13, 140, 0}}, // alpha blends
     };
     for (const Case& c : cases)
     {
         D3d().BeginFrame();
         texture->Bind();
-        DrawQuad(quad.get(), Place(0, 0, 4, 4), c.tint, c.alpha, D3d().texturedPS);
+        DrawQuad(c.greenVertices ? greenQuad.get() : quad.get(), Place(0, 0, 4, 4), c.tint, c.alpha,
+                 D3d().texturedPS);
         Capture();
         // The quad spans 256 pixels from (384, 256); each texel a 128-pixel square.
         EXPECT_TRUE(Near(At(384 + 64, 256 + 64), c.topLeft.r, c.topLeft.g, c.topLeft.b, 3));
