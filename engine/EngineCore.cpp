@@ -141,6 +141,11 @@ void EngineCore::RunFrameLoop(FrameTimer& timer)
         timer.MarkUpdateStart();
         Update(dt);
         Render();
+        // A frame with time to spare is shown before the wait, not after it; a late one stays submitted and
+        // is swapped as the next frame opens, its rasterising overlapping that frame's update.
+        if (pacer.WillWait())
+            if (GraphicsSystem* graphics = GetSystem<GraphicsSystem>())
+                graphics->d3d.CompletePresent();
         // Inside the measured frame, where a vertical sync wait would be: dt stays the frame's length.
         pacer.Wait();
         timer.MarkRenderEnd();

@@ -27,6 +27,11 @@ void FramePacer::Wait()
     }
 }
 
+bool FramePacer::WillWait() const
+{
+    return interval > 0 && lastEnd != 0 && clock() < lastEnd + interval;
+}
+
 void FramePacer::SleepNanoseconds(int64_t nanoseconds)
 {
     std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds));

@@ -21,6 +21,8 @@ public:
 
     // Called once a frame, after it was presented.
     void Wait();
+    // Whether Wait would sleep if called now: the frame has time to spare.
+    bool WillWait() const;
     int64_t Interval() const { return interval; }
 
     static void SleepNanoseconds(int64_t nanoseconds);

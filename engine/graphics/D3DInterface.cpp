@@ -364,6 +364,7 @@ void D3DInterface::ReleaseAll()
 {
     // Every GPU object goes while the context exists; the context goes last.
     spriteBatch.reset();
+    presentPending = false;
     pendingBatches.clear();
     pendingInstances.clear();
     uploaded = false;
@@ -427,6 +428,7 @@ void D3DInterface::BeginFrame()
 {
     if (!device.context)
         return;
+    CompletePresent();
     Flush();
     // Everything is set again each frame: the sprite batch and the editor's back end change state.
     BindPixelShader(texturedPS);
@@ -703,8 +705,23 @@ void D3DInterface::EndSpriteBatch()
 
 void D3DInterface::Present()
 {
+    CompletePresent(); // a frame presented twice without BeginFrame: the first is swapped first
     Flush();
     drawCallsLastFrame = Platform::TakeGpuDrawCallCount();
+    if (verticalSync)
+    {
+        Platform::PresentGpuFrame(device);
+        return;
+    }
+    Platform::SubmitGpuCommands();
+    presentPending = device.context != nullptr;
+}
+
+void D3DInterface::CompletePresent()
+{
+    if (!presentPending)
+        return;
+    presentPending = false;
     Platform::PresentGpuFrame(device);
 }
 

@@ -111,7 +111,12 @@ public:
     // Sends every queued draw to GL, in order. Call before drawing with GL by other means.
     void Flush();
     void EndSpriteBatch();  // draws the frame's queued text over everything
-    void Present();         // vertical sync where the driver allows it; takes the frame's draw count
+    // Shows the frame, with vertical sync where the driver allows it; takes the frame's draw count. Without
+    // vertical sync the driver's swap waits until the frame is rasterised, so the frame is only submitted
+    // here and swapped by CompletePresent: the rasteriser fills it while the next frame's update runs.
+    void Present();
+    // The swap of a submitted frame, if one waits; BeginFrame calls it first, the frame loop before it sleeps.
+    void CompletePresent();
     // GL draw calls of the last presented frame (text and shapes included, the editor's own excluded).
     uint32_t DrawCallsLastFrame() const { return drawCallsLastFrame; }
     bool IsReady() const { return device.context != nullptr; }
@@ -180,6 +185,7 @@ private:
     int topology = TopologyTriangleList;
     PixelShader boundShader = 0; // bound when a batch goes out; the program GL has may be another's
     uint32_t drawCallsLastFrame = 0;
+    bool presentPending = false; // submitted by Present, not yet swapped
     cbPerObject submittedConstants; // as of the last UpdateConstantBuffers
     float submittedTimer = 0.0f;
     // Kept between frames so queuing does not allocate once they have grown.

@@ -221,6 +221,7 @@ TEST(FramePacerTest, HoldsFramesToTheIntervalWithoutDrift)
     {
         sleeps.clear();
         now += step.work;
+        EXPECT_EQ(pacer.WillWait(), step.slept >= 0) << step.work;
         pacer.Wait();
         if (step.slept < 0)
             EXPECT_TRUE(sleeps.empty()) << step.work;
@@ -231,7 +232,10 @@ TEST(FramePacerTest, HoldsFramesToTheIntervalWithoutDrift)
     FramePacer off(0, [&now] { return now; }, [&](int64_t nanoseconds) { sleeps.push_back(nanoseconds); });
     sleeps.clear();
     for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FALSE(off.WillWait());
         off.Wait();
+    }
     EXPECT_TRUE(sleeps.empty()) << "an interval of 0 never waits";
 }
 

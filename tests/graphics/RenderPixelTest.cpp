@@ -10,6 +10,7 @@
 #include "engine/graphics/SpriteSource.h"
 #include "tests/graphics/GpuFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/XWindow.h"
 
 using namespace R37;
 using R37::Testing::Box;
@@ -367,6 +368,48 @@ TEST_F(RenderPixelTest, EngineRenderOpensTheFrameThenFlushesTextAndPresents)
     delete probe;
     EXPECT_TRUE(opened);
     EXPECT_FALSE(D3d().spriteBatch->IsOpen());
+}
+
+// Without vertical sync a frame is swapped as the next one opens, so its rasterising overlaps the next
+// update: every frame still reaches the window, in order, and before the next frame draws anything.
+TEST_F(RenderPixelTest, AFramePresentedWithoutVerticalSyncIsOnTheWindowOnceTheNextOpens)
+{
+    if (D3d().verticalSync)
+        GTEST_SKIP() << "the driver paces presenting itself";
+    const std::string id = Testing::XWindowId(window);
+    if (id.empty())
+        GTEST_SKIP() << "not an X11 window";
+    auto quad = UnitQuad();
+    const auto windowCentre = [&](std::vector<uint8_t>& shown) {
+        int width = 0;
+        int height = 0;
+        if (!Testing::GrabXWindow(id, shown, width, height) || width != windowWidth || height != windowHeight)
+            return Pixel{-1, -1, -1, -1};
+        const size_t i = (static_cast<size_t>(height / 2) * width + width / 2) * 4;
+        return Pixel{shown[i], shown[i + 1], shown[i + 2], shown[i + 3]};
+    };
+    for (Color colour : {Color{1, 0, 0, 1}, Color{0, 0, 1, 1}})
+    {
+        D3d().BeginFrame();
+        DrawQuad(quad.get(), Place(0, 0, 20, 20), colour, 1.0f, D3d().plainPS);
+        D3d().EndSpriteBatch();
+        D3d().Present();
+        D3d().BeginFrame(); // the next frame opens: the last one is swapped before it is cleared
+        // The X server shows it once it has taken the image; wait for that, not for a time.
+        std::vector<uint8_t> shown;
+        Pixel centre{};
+        for (int attempt = 0; attempt < 1000; ++attempt)
+        {
+            centre = windowCentre(shown);
+            if (Near(centre, int(255 * colour.r), int(255 * colour.g), int(255 * colour.b)))
+                break;
+            SDL_Delay(10);
+        }
+        EXPECT_TRUE(Near(centre, int(255 * colour.r), int(255 * colour.g), int(255 * colour.b)))
+            << centre.r << "," << centre.g << "," << centre.b;
+        D3d().EndSpriteBatch();
+        D3d().Present();
+    }
 }
 
 TEST_F(RenderPixelTest, ResizedWindowKeepsViewportAndCentre)
