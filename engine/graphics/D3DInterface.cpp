@@ -77,7 +77,8 @@ void main()
 // ones (the unit arrives as a float: rounded, not compared).
 // Built for 1, 2 and 4 units: a software rasteriser takes every texture of the choice on each pixel,
 // so a draw goes through the build with the fewest units it needs, and one that also has no flat or
-// clamped quad through a build without either test (and without the colour sums if none adds any).
+// clamped quad through a build without either test; one where no quad adds colour or alpha (so none is
+// flat) goes through a build without the colour sums, which reads neither colour nor alpha.
 const char* const texturedShaderSource = R"(#version 330 core
 #ifndef UNITS
 #define UNITS 4
@@ -109,11 +110,13 @@ void main()
     vec4 s = texture(ObjTexture, vTex);
 #else
     int unit = int(floor(vUnit + 0.5));
+#ifndef TEXELS
     if (unit < 0)
     {
         fragColor = vec4(vColor.rgb, vColor.a * vAlpha);
         return;
     }
+#endif
     vec4 s = Sample(unit, clamp(vTex, vUvClamp.xy, vUvClamp.zw));
 #endif
 #ifdef TEXELS
@@ -311,12 +314,18 @@ int D3DInterface::InitializeShaders()
     const std::string twoTexturesSource = variant("#define UNITS 2\n");
     const std::string unclampedSource = variant("#define UNITS 1\n#define UNCLAMPED\n");
     const std::string texelsSource = variant("#define UNITS 1\n#define UNCLAMPED\n#define TEXELS\n");
+    const std::string texturedTexelsSource = variant("#define TEXELS\n");
+    const std::string twoTexturesTexelsSource = variant("#define UNITS 2\n#define TEXELS\n");
+    const std::string oneTextureTexelsSource = variant("#define UNITS 1\n#define TEXELS\n");
     const Build builds[] = {{&plainPS, plainShaderSource, "plain"},
                             {&texturedPS, texturedShaderSource, "textured"},
                             {&oneTexturePS, oneTextureSource.c_str(), "textured"},
                             {&twoTexturesPS, twoTexturesSource.c_str(), "textured"},
                             {&unclampedPS, unclampedSource.c_str(), "textured"},
                             {&texelsPS, texelsSource.c_str(), "textured"},
+                            {&texturedTexelsPS, texturedTexelsSource.c_str(), "textured"},
+                            {&twoTexturesTexelsPS, twoTexturesTexelsSource.c_str(), "textured"},
+                            {&oneTextureTexelsPS, oneTextureTexelsSource.c_str(), "textured"},
                             {&motionPS, motionShaderSource, "motion"}};
     for (const Build& build : builds)
     {
@@ -377,6 +386,9 @@ void D3DInterface::ReleaseAll()
     Platform::DeleteGpuProgram(motionPS);
     Platform::DeleteGpuProgram(unclampedPS);
     Platform::DeleteGpuProgram(texelsPS);
+    Platform::DeleteGpuProgram(texturedTexelsPS);
+    Platform::DeleteGpuProgram(twoTexturesTexelsPS);
+    Platform::DeleteGpuProgram(oneTextureTexelsPS);
     Platform::DeleteGpuProgram(oneTexturePS);
     Platform::DeleteGpuProgram(twoTexturesPS);
     Platform::DeleteGpuProgram(texturedPS);
@@ -619,10 +631,14 @@ void D3DInterface::Flush()
         }
         uploaded = true;
         PixelShader batchProgram = batch.shader;
-        if (batch.shader == texturedPS && batch.textureCount <= 1)
-            batchProgram = !batch.unclamped ? oneTexturePS : batch.untinted ? texelsPS : unclampedPS;
+        if (batch.shader == texturedPS && batch.textureCount <= 1 && batch.unclamped)
+            batchProgram = batch.untinted ? texelsPS : unclampedPS;
+        else if (batch.shader == texturedPS && batch.textureCount <= 1)
+            batchProgram = batch.untinted ? oneTextureTexelsPS : oneTexturePS;
         else if (batch.shader == texturedPS && batch.textureCount == 2)
-            batchProgram = twoTexturesPS;
+            batchProgram = batch.untinted ? twoTexturesTexelsPS : twoTexturesPS;
+        else if (batch.shader == texturedPS && batch.untinted)
+            batchProgram = texturedTexelsPS;
         if (first || batchProgram != program)
         {
             program = batchProgram;

@@ -136,6 +136,11 @@ public:
     PixelShader twoTexturesPS = 0; // of two
     PixelShader unclampedPS = 0;  // of one, with no flat or clamped quad either
     PixelShader texelsPS = 0;     // of those, where no quad adds colour or alpha to its texels
+    // The textured builds of four, two and one units for batches of clamped tiles where no quad adds colour
+    // or alpha: a software rasteriser interpolates only the inputs a build reads, and these read five fewer.
+    PixelShader texturedTexelsPS = 0;
+    PixelShader twoTexturesTexelsPS = 0;
+    PixelShader oneTextureTexelsPS = 0;
     PixelShader motionPS = 0;   // textured draws with the wave distortion
     uint32_t inputLayout = 0;   // the vertex-array object of the vertex layout and the instance attributes
     uint32_t motionBuffer = 0;  // 16-byte uniform buffer, binding 1

@@ -155,18 +155,48 @@ TEST_F(TexturedPixelTest, TexelsArriveUnflippedWithPointSamplingAndAdditiveTint)
         {{0, 0, 0, 1}, 1.0f, true, {255, 51, 0, 0}, {0, 51, 255, 0}},    // the vertices' colour added
         {{0, 0, 0, 1}, 0.5f, false, {140, 13, 13, 0}, {13, 13, 140, 0}}, // alpha blends
     };
-    for (const Case& c : cases)
+    auto other = MakeTexture();
+    ASSERT_NE(other, nullptr);
+    // Each case also as a tile clamped to its texel centres, and as one in a draw sampling two textures:
+    // each goes through its own build of the program.
+    enum Mode
     {
-        D3d().BeginFrame();
-        texture->Bind();
-        DrawQuad(c.greenVertices ? greenQuad.get() : quad.get(), Place(0, 0, 4, 4), c.tint, c.alpha,
-                 D3d().texturedPS);
-        Capture();
-        // The quad spans 256 pixels from (384, 256); each texel a 128-pixel square.
-        EXPECT_TRUE(Near(At(384 + 64, 256 + 64), c.topLeft.r, c.topLeft.g, c.topLeft.b, 3));
-        EXPECT_TRUE(Near(At(384 + 64, 256 + 192), c.bottomLeft.r, c.bottomLeft.g, c.bottomLeft.b, 3));
-        EXPECT_TRUE(Near(At(384 + 127, 256 + 127), c.topLeft.r, c.topLeft.g, c.topLeft.b, 3)); // no filtering
-    }
+        Unclamped,
+        Clamped,
+        ClampedBesideAnotherTexture
+    };
+    for (const Case& c : cases)
+        for (Mode mode : {Unclamped, Clamped, ClampedBesideAnotherTexture})
+        {
+            MeshBuffer* mesh = c.greenVertices ? greenQuad.get() : quad.get();
+            D3d().BeginFrame();
+            if (mode == ClampedBesideAnotherTexture)
+            {
+                other->Bind();
+                DrawQuad(mesh, Place(-7, -5, 1, 1), Color{0, 0, 0, 1}, 1.0f, D3d().texturedPS);
+            }
+            texture->Bind();
+            if (mode == Unclamped)
+            {
+                DrawQuad(mesh, Place(0, 0, 4, 4), c.tint, c.alpha, D3d().texturedPS);
+            }
+            else
+            {
+                D3d().objectConstants.transform = Place(0, 0, 4, 4);
+                D3d().objectConstants.tintColor = c.tint;
+                D3d().objectConstants.alpha = c.alpha;
+                Platform::GpuInstance tile = D3DInterface::InstanceOf(D3d().objectConstants);
+                const float centres[4] = {0.25f, 0.25f, 0.75f, 0.75f};
+                std::copy(centres, centres + 4, tile.uvClamp);
+                D3d().BindPixelShader(D3d().texturedPS);
+                D3d().DrawPrepared(tile, mesh->buffer, mesh->count, TopologyTriangleList);
+            }
+            Capture();
+            // The quad spans 256 pixels from (384, 256); each texel a 128-pixel square.
+            EXPECT_TRUE(Near(At(384 + 64, 256 + 64), c.topLeft.r, c.topLeft.g, c.topLeft.b, 3)) << mode;
+            EXPECT_TRUE(Near(At(384 + 64, 256 + 192), c.bottomLeft.r, c.bottomLeft.g, c.bottomLeft.b, 3)) << mode;
+            EXPECT_TRUE(Near(At(384 + 127, 256 + 127), c.topLeft.r, c.topLeft.g, c.topLeft.b, 3)) << mode;
+        }
 }
 
 // A draw whose every pixel has alpha 1 skips blending; anything else must still blend, in the same
