@@ -11,6 +11,26 @@
 
 namespace R37
 {
+namespace
+{
+// reach >= std::hypot(dx, dy), with the distance rounded to float as std::hypot gives it. The squares in
+// double settle every case but those within a millionth of the edge (std::hypot is off by an ulp at most,
+// a few ten-millionths), which std::hypot itself settles; it costs a library call a test otherwise.
+bool Reaches(float reach, float dx, float dy)
+{
+    const double squared = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
+    const double limit = static_cast<double>(reach) * reach;
+    if (reach > 0.0f && std::isfinite(squared) && std::isfinite(limit))
+    {
+        if (squared < limit * (1.0 - 1.0e-6))
+            return true;
+        if (squared > limit * (1.0 + 1.0e-6))
+            return false;
+    }
+    return reach >= std::hypot(dx, dy);
+}
+}
+
 CircleCollider::CircleCollider() : BaseCollider("CircleCollider") {}
 
 CircleCollider::~CircleCollider() = default;
@@ -41,7 +61,7 @@ bool CircleCollider::IsColliding(BaseCollider* other)
             return false;
         Vec2 a = transform->GetWorldTranslation(false, false);
         Vec2 b = other->transform->GetWorldTranslation(false, false);
-        return radius + other->GetRadius() >= std::hypot(b.x - a.x, b.y - a.y);
+        return Reaches(radius + other->GetRadius(), b.x - a.x, b.y - a.y);
     }
     default:
         return other->IsColliding(this);

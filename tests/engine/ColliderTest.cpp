@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <memory>
 #include <string>
 
@@ -99,6 +102,48 @@ TEST(ColliderTest, ShapeTests)
         Body b(c.at, c.bIsBox ? static_cast<BaseCollider*>(Box()) : Circle(1), c.bMoves);
         EXPECT_EQ(a.collider->IsColliding(b.collider), c.contact) << c.what;
         EXPECT_EQ(b.collider->IsColliding(a.collider), c.contact) << c.what << ", asked the other way";
+    }
+}
+
+// Circles a hair's breadth either side of touching, at every scale and in every direction, get the answer
+// of the float distance the shape test is defined by.
+TEST(ColliderTest, CirclesAtTheEdgeAnswerAsTheirRoundedDistance)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> turn(0.0f, 6.2831853f);
+    std::uniform_real_distribution<float> scale(-5.0f, 5.0f);
+    std::uniform_real_distribution<float> offset(-9.0f, -2.0f); // from far below a float's precision up
+    int inside = 0;
+    int outside = 0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const float radius = std::pow(10.0f, scale(random));
+        const float sign = i % 2 ? 1.0f : -1.0f;
+        const float distance = 2.0f * radius * (1.0f + sign * std::pow(10.0f, offset(random)));
+        const float angle = turn(random);
+        const Vec2 from{radius * std::pow(10.0f, scale(random) / 2.5f), -radius * std::pow(10.0f, scale(random) / 2.5f)};
+        const Vec2 at{from.x + distance * std::cos(angle), from.y + distance * std::sin(angle)};
+        Body a(from, Circle(radius));
+        Body b(at, Circle(radius));
+        const bool expected = radius + radius >= std::hypot(at.x - from.x, at.y - from.y);
+        ASSERT_EQ(a.collider->IsColliding(b.collider), expected) << radius << " " << distance << " " << angle;
+        (expected ? inside : outside)++;
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_GT(outside, 100);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float radius;
+        Vec2 at;
+        bool contact;
+    } odd[] = {{0.0f, {0, 0}, true}, {-0.0f, {0, 0}, true}, {-1.0f, {0, 0}, false}, {nan, {0, 0}, false},
+               {1.0f, {nan, 0}, false}, {1.0e30f, {1.0e30f, 1.0e30f}, true}};
+    for (const auto& c : odd)
+    {
+        Body a({0, 0}, Circle(c.radius));
+        Body b(c.at, Circle(c.radius));
+        EXPECT_EQ(a.collider->IsColliding(b.collider), c.contact) << c.radius << " " << c.at.x;
     }
 }
 
