@@ -1,6 +1,7 @@
 #include "platform/GpuDevice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -244,7 +245,7 @@ uint32_t CreateGpuVertexBuffer(const void* vertices, uint32_t count)
         CreateBuffer(GL_ARRAY_BUFFER, static_cast<size_t>(count) * GpuVertexSize, vertices, GL_STATIC_DRAW);
     if (!buffer)
         return 0;
-    GpuVertexColours colours{std::numeric_limits<float>::infinity(), true};
+    GpuVertexColours colours{std::numeric_limits<float>::infinity(), true, 0.0f};
     for (uint32_t i = 0; i < count; ++i)
     {
         float rgba[4] = {};
@@ -253,6 +254,9 @@ uint32_t CreateGpuVertexBuffer(const void* vertices, uint32_t count)
         colours.alphaFloor = weight >= 0.0f ? std::min(colours.alphaFloor, weight) : 0.0f; // NaN counts as none
         for (int c = 0; c < 3; ++c)
             colours.uncoloured = colours.uncoloured && rgba[c] * rgba[3] == 0.0f;
+        for (float component : rgba)
+            colours.largest = std::isnan(component) ? std::numeric_limits<float>::infinity()
+                                                    : std::max(colours.largest, std::fabs(component));
     }
     VertexColours()[buffer] = colours;
     return buffer;
@@ -500,6 +504,12 @@ void ApplyGpuBlendState()
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+}
+
+void SetGpuColourWrites(bool enabled)
+{
+    const GLboolean rgb = enabled ? GL_TRUE : GL_FALSE;
+    glColorMask(rgb, rgb, rgb, GL_TRUE);
 }
 
 void SetGpuBlending(bool enabled)

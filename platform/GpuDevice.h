@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -68,12 +69,14 @@ void UpdateGpuUniformBuffer(uint32_t buffer, const void* data, size_t bytes, uin
 // A static vertex buffer; 0 when count is 0 or the driver refuses.
 uint32_t CreateGpuVertexBuffer(const void* vertices, uint32_t count);
 // What the shaders take from the colours of a buffer made by CreateGpuVertexBuffer (until it is deleted
-// or its context destroyed): the least alpha squared, the weight of the vertex colour's alpha, and whether
-// no vertex adds colour (red, green and blue times alpha all zero). Any other name: 0 and false.
+// or its context destroyed): the least alpha squared, the weight of the vertex colour's alpha; whether
+// no vertex adds colour (red, green and blue times alpha all zero); and the largest magnitude of any
+// component (infinite when one is not a number). Any other name: 0, false and infinite.
 struct GpuVertexColours
 {
     float alphaFloor = 0.0f;
     bool uncoloured = false;
+    float largest = std::numeric_limits<float>::infinity();
 };
 GpuVertexColours GpuVertexColoursOf(uint32_t buffer);
 void DeleteGpuBuffer(uint32_t& buffer);
@@ -141,6 +144,8 @@ void ApplyGpuBlendState();
 // Turns that blending off and on again. Off gives the same pixels wherever the source alpha is 1, and
 // the rasteriser then need not read what is under them.
 void SetGpuBlending(bool enabled);
+// Whether draws write red, green and blue (alpha is always written); cleared targets write all four again.
+void SetGpuColourWrites(bool enabled);
 // The window's back buffer as the target.
 void BindGpuDefaultTarget();
 void SetGpuViewport(int width, int height);

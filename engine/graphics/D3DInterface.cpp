@@ -169,6 +169,18 @@ bool DrawsOpaque(const Platform::GpuInstance& instance, bool flat, uint32_t buff
     return weight * instance.alpha >= 1.001f;
 }
 
+// Whether a flat quad's alpha is 0 or less at every pixel, every value finite: blended, it leaves the colour
+// under it exactly as it was and replaces the alpha with 0. A draw that writes only alpha, without blending,
+// gives the same bits and need not blend. The bound keeps every product and sum of the shaders finite.
+bool WritesOnlyAlpha(const Platform::GpuInstance& instance, uint32_t buffer)
+{
+    constexpr float bound = 1.0e18f;
+    bool tame = Platform::GpuVertexColoursOf(buffer).largest <= bound;
+    for (float component : instance.tint)
+        tame = tame && std::fabs(component) <= bound;
+    return tame && instance.alpha <= 0.0f && instance.alpha >= -bound;
+}
+
 // Whether a textured quad shows its texels as they are: no colour added by its tint (the mesh's is
 // checked once a batch) and alpha exactly 1.
 bool AddsNothing(const Platform::GpuInstance& instance)
@@ -540,17 +552,19 @@ void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& v
 {
     // Small flat quads go through the textured program as unit -1 (the same arithmetic as the plain
     // one), so they share draws with textured ones; a large one goes through the plain program in its own
-    // draw, since in a textured draw each of its pixels pays for every texture. The motion program
-    // samples unit 0 only.
+    // draw, since in a textured draw each of its pixels pays for every texture; if its alpha is 0 it writes
+    // only alpha, unblended (the weather's tint in fair weather). The motion program samples unit 0 only.
     const bool flat = boundShader == plainPS;
-    const PixelShader program = flat && !CoversMuchOfView(instance, view) ? texturedPS : boundShader;
+    const bool large = flat && CoversMuchOfView(instance, view);
+    const bool alphaOnly = large && WritesOnlyAlpha(instance, buffer);
+    const PixelShader program = flat && !large ? texturedPS : boundShader;
     const int units = program == texturedPS ? textureUnits : program == plainPS ? 0 : 1;
     const uint32_t texture = flat ? 0 : Platform::BoundGpuTexture();
     if (!pendingBatches.empty())
     {
         PendingBatch& last = pendingBatches.back();
-        if (last.shader == program && last.buffer == buffer && last.count == count && last.topology == topology &&
-            last.timer == timer && std::memcmp(&last.view, &view, sizeof view) == 0)
+        if (last.shader == program && last.alphaOnly == alphaOnly && last.buffer == buffer && last.count == count &&
+            last.topology == topology && last.timer == timer && std::memcmp(&last.view, &view, sizeof view) == 0)
         {
             int unit = flat ? -1 : 0;
             if (!flat)
@@ -575,7 +589,8 @@ void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& v
     PendingBatch batch{program, {}, 0, buffer, count, topology, timer, view,
                        static_cast<uint32_t>(pendingInstances.size()), 1, !flat && IsUnclamped(instance),
                        DrawsOpaque(instance, flat, buffer, texture),
-                       !flat && AddsNothing(instance) && Platform::GpuVertexColoursOf(buffer).uncoloured};
+                       !flat && AddsNothing(instance) && Platform::GpuVertexColoursOf(buffer).uncoloured,
+                       alphaOnly};
     if (!flat)
         batch.textures[batch.textureCount++] = texture;
     pendingBatches.push_back(batch);
@@ -614,6 +629,7 @@ void D3DInterface::Flush()
     PixelShader program = 0;
     bool first = true;
     bool blending = true; // as every frame and the sprite batch set it
+    bool colourWrites = true;
     for (int unit = 0; unit < textureUnits; ++unit)
         Platform::BindGpuSampler(samplerState, unit);
     for (const PendingBatch& batch : pendingBatches)
@@ -652,11 +668,17 @@ void D3DInterface::Flush()
                 Platform::BindGpuTexture(bound[unit], unit);
             }
         first = false;
-        // Blending a pixel of alpha 1 changes nothing; skipping it spares reading the target.
-        if (blending == batch.opaque)
+        // Blending a pixel of alpha 1 changes nothing; skipping it spares reading the target. Nor does a quad
+        // of alpha 0 need blending once it writes only alpha.
+        if (blending != (!batch.opaque && !batch.alphaOnly))
         {
-            blending = !batch.opaque;
+            blending = !blending;
             Platform::SetGpuBlending(blending);
+        }
+        if (colourWrites == batch.alphaOnly)
+        {
+            colourWrites = !batch.alphaOnly;
+            Platform::SetGpuColourWrites(colourWrites);
         }
         // A long run goes out in parts, each submitted at once, so a software rasteriser fills one part
         // while the driver still prepares the next. Same order, same pixels.
@@ -673,6 +695,8 @@ void D3DInterface::Flush()
     }
     if (!blending)
         Platform::SetGpuBlending(true);
+    if (!colourWrites)
+        Platform::SetGpuColourWrites(true);
     streamOffset += bytes;
     // Later draws remember the texture their components bound, not the one the last batch used; unit 0
     // is left the active one, as the sprite batch and the editor expect.

@@ -182,6 +182,7 @@ private:
         bool unclamped; // no flat quad and no clamped tile among its instances
         bool opaque;    // every pixel it draws has alpha 1 (opaque textures, or flat colours of alpha 1)
         bool untinted;  // textured quads only, none adding colour or alpha to its texels
+        bool alphaOnly; // flat quads of alpha 0 at most: they leave the colour as it is and set alpha to 0
     };
     void Queue(const Platform::GpuInstance& instance, const Matrix4& view, float timer, uint32_t buffer,
                uint32_t count);

@@ -116,6 +116,53 @@ TEST_F(RenderPixelTest, FlatQuadsOfFullAlphaDrawExactlyAndOthersStillBlend)
     EXPECT_TRUE(Near(At(512, 384), 51, 20, 20, 2)) << At(512, 384).r << " " << At(512, 384).g;
 }
 
+// A flat quad over the view whose alpha is 0 or less writes only alpha, unblended: the colour under it must
+// stay exactly as it was and its alpha become 0, as blending gives; one with a little alpha still blends.
+TEST_F(RenderPixelTest, AFlatQuadOfNoAlphaOverTheViewKeepsTheColourAndZeroesTheAlpha)
+{
+    auto quad = UnitQuad();
+    const auto frame = [&](const Color* tint, float alpha) {
+        D3d().BeginFrame();
+        DrawQuad(quad.get(), Place(-4, 0, 4, 4), Color{0.2f, 0.4f, 0.6f, 1}, 1.0f, D3d().plainPS);
+        if (tint)
+            DrawQuad(quad.get(), Place(0, 0, 20, 20), *tint, alpha, D3d().plainPS);
+        DrawQuad(quad.get(), Place(4, 0, 4, 4), Color{0.8f, 0.2f, 0.0f, 1}, 1.0f, D3d().plainPS); // drawn after
+        Capture();
+        return pixels;
+    };
+    const std::vector<uint8_t> without = frame(nullptr, 0.0f);
+    struct Case
+    {
+        const char* what;
+        Color tint;
+        float alpha;
+    };
+    const Case cases[] = {
+        {"alpha 0", {0.3f, 0.6f, 0.9f, 1}, 0.0f},
+        {"negative alpha", {1, 1, 1, 1}, -0.5f},
+        {"a tint of no alpha", {1, 0, 0, 0}, 0.0f},
+        {"a tint far out of range", {5.0e3f, -7.0f, 1.0e17f, 2.0f}, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<uint8_t> with = frame(&c.tint, c.alpha);
+        ASSERT_EQ(with.size(), without.size());
+        size_t wrong = 0;
+        for (size_t i = 0; i < with.size(); i += 4)
+        {
+            const size_t pixel = i / 4;
+            const bool after = At(static_cast<int>(pixel % capturedWidth), static_cast<int>(pixel / capturedWidth)).r == 204;
+            wrong += with[i] != without[i] || with[i + 1] != without[i + 1] || with[i + 2] != without[i + 2] ||
+                     with[i + 3] != (after ? without[i + 3] : 0);
+        }
+        EXPECT_EQ(wrong, 0u) << c.what;
+    }
+    const Color red{1, 0, 0, 1};
+    frame(&red, 0.02f); // alpha (1 + 1) x 0.02: 4 % red over the first quad
+    EXPECT_TRUE(Near(At(256, 384), 59, 98, 147, 2)) << At(256, 384).r << " " << At(256, 384).g;
+    EXPECT_NEAR(At(256, 384).a, 10, 1);
+}
+
 class TexturedPixelTest : public RenderPixelTest
 {
 protected:
