@@ -10,6 +10,7 @@
 #include "engine/graphics/SpriteSource.h"
 #include "tests/graphics/GpuFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/XWindow.h"
 
 using namespace R37;
@@ -447,9 +448,26 @@ TEST_F(RenderPixelTest, EngineRenderOpensTheFrameThenFlushesTextAndPresents)
     EXPECT_FALSE(D3d().spriteBatch->IsOpen());
 }
 
+// Reads back what the X server shows, so on an X server of its own: on the shared one another test's window
+// may lie over this one.
+class PresentedPixelTest : public R37::Testing::GpuFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no display: run under xvfb-run";
+        std::string error;
+        if (!display.Start(false, error))
+            GTEST_SKIP() << error;
+        GpuFixture::SetUp();
+    }
+    R37::Testing::PrivateDisplay display; // outlives the window: TearDown closes it first
+};
+
 // Without vertical sync a frame is swapped as the next one opens, so its rasterising overlaps the next
 // update: every frame still reaches the window, in order, and before the next frame draws anything.
-TEST_F(RenderPixelTest, AFramePresentedWithoutVerticalSyncIsOnTheWindowOnceTheNextOpens)
+TEST_F(PresentedPixelTest, AFramePresentedWithoutVerticalSyncIsOnTheWindowOnceTheNextOpens)
 {
     if (D3d().verticalSync)
         GTEST_SKIP() << "the driver paces presenting itself";
@@ -475,7 +493,7 @@ TEST_F(RenderPixelTest, AFramePresentedWithoutVerticalSyncIsOnTheWindowOnceTheNe
         // The X server shows it once it has taken the image; wait for that, not for a time.
         std::vector<uint8_t> shown;
         Pixel centre{};
-        for (int attempt = 0; attempt < 1000; ++attempt)
+        for (int attempt = 0; attempt < 300; ++attempt)
         {
             centre = windowCentre(shown);
             if (Near(centre, int(255 * colour.r), int(255 * colour.g), int(255 * colour.b)))
