@@ -245,11 +245,13 @@ uint32_t CreateGpuVertexBuffer(const void* vertices, uint32_t count)
         CreateBuffer(GL_ARRAY_BUFFER, static_cast<size_t>(count) * GpuVertexSize, vertices, GL_STATIC_DRAW);
     if (!buffer)
         return 0;
-    GpuVertexColours colours{std::numeric_limits<float>::infinity(), true, 0.0f};
+    GpuVertexColours colours{std::numeric_limits<float>::infinity(), true, 0.0f, true};
+    const uint8_t* firstColour = static_cast<const uint8_t*>(vertices) + 8;
     for (uint32_t i = 0; i < count; ++i)
     {
         float rgba[4] = {};
         std::memcpy(rgba, static_cast<const uint8_t*>(vertices) + i * GpuVertexSize + 8, sizeof rgba);
+        colours.oneColour = colours.oneColour && std::memcmp(rgba, firstColour, sizeof rgba) == 0;
         const float weight = rgba[3] * rgba[3];
         colours.alphaFloor = weight >= 0.0f ? std::min(colours.alphaFloor, weight) : 0.0f; // NaN counts as none
         for (int c = 0; c < 3; ++c)
@@ -258,6 +260,7 @@ uint32_t CreateGpuVertexBuffer(const void* vertices, uint32_t count)
             colours.largest = std::isnan(component) ? std::numeric_limits<float>::infinity()
                                                     : std::max(colours.largest, std::fabs(component));
     }
+    colours.oneColour = colours.oneColour && std::isfinite(colours.largest);
     VertexColours()[buffer] = colours;
     return buffer;
 }

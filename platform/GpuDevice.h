@@ -77,6 +77,7 @@ struct GpuVertexColours
     float alphaFloor = 0.0f;
     bool uncoloured = false;
     float largest = std::numeric_limits<float>::infinity();
+    bool oneColour = false; // every vertex has the same colour, bit for bit, and it is finite
 };
 GpuVertexColours GpuVertexColoursOf(uint32_t buffer);
 void DeleteGpuBuffer(uint32_t& buffer);

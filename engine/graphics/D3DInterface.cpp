@@ -46,6 +46,10 @@ out vec2 vTex;
 out float vAlpha;
 out vec4 vUvClamp;
 out float vUnit;
+#ifdef FLAT_COLOUR
+flat out vec4 vFlatColor;
+flat out float vFlatAlpha;
+#endif
 void main()
 {
     vec4 q = transform * vec4(inPosition, 0.0, 1.0);
@@ -56,6 +60,10 @@ void main()
     vAlpha = texOffsetAlpha.z;
     vUvClamp = uvClamp;
     vUnit = texOffsetAlpha.w;
+#ifdef FLAT_COLOUR
+    vFlatColor = vColor;
+    vFlatAlpha = vAlpha;
+#endif
 }
 )";
 
@@ -67,6 +75,19 @@ layout(location = 0) out vec4 fragColor;
 void main()
 {
     fragColor = vec4(vColor.rgb, vColor.a * vAlpha);
+}
+)";
+
+// The plain program for batches whose meshes have one colour: colour and alpha arrive flat, where the plain
+// program has a software rasteriser interpolate them at each pixel. Interpolating one finite value gives
+// that value and the product is the plain program's, so the pixels are the same.
+const char* const flatColourShaderSource = R"(#version 330 core
+flat in vec4 vFlatColor;
+flat in float vFlatAlpha;
+layout(location = 0) out vec4 fragColor;
+void main()
+{
+    fragColor = vec4(vFlatColor.rgb, vFlatColor.a * vFlatAlpha);
 }
 )";
 
@@ -179,6 +200,18 @@ bool WritesOnlyAlpha(const Platform::GpuInstance& instance, uint32_t buffer)
     for (float component : instance.tint)
         tame = tame && std::fabs(component) <= bound;
     return tame && instance.alpha <= 0.0f && instance.alpha >= -bound;
+}
+
+// Whether a flat quad's colour can be worked out once for the whole quad: its mesh has one colour, and every
+// value is finite and within 1e18, so that no sum or product before the interpolation overflows.
+bool HasOneColour(const Platform::GpuInstance& instance, uint32_t buffer)
+{
+    constexpr float bound = 1.0e18f;
+    const Platform::GpuVertexColours colours = Platform::GpuVertexColoursOf(buffer);
+    bool tame = colours.oneColour && colours.largest <= bound && std::fabs(instance.alpha) <= bound;
+    for (float component : instance.tint)
+        tame = tame && std::fabs(component) <= bound;
+    return tame;
 }
 
 // Whether a textured quad shows its texels as they are: no colour added by its tint (the mesh's is
@@ -315,13 +348,15 @@ int D3DInterface::InitializeShaders()
         PixelShader* target;
         const char* source;
         const char* name;
+        const char* vertexSource = vertexShaderSource;
     };
     // The same source with its variant's names defined right after its version line.
-    const auto variant = [](const char* defines) {
-        std::string source = texturedShaderSource;
+    const auto variant = [](const char* defines, const char* base = texturedShaderSource) {
+        std::string source = base;
         source.insert(source.find('\n') + 1, defines);
         return source;
     };
+    const std::string flatColourVertexSource = variant("#define FLAT_COLOUR\n", vertexShaderSource);
     const std::string oneTextureSource = variant("#define UNITS 1\n");
     const std::string twoTexturesSource = variant("#define UNITS 2\n");
     const std::string unclampedSource = variant("#define UNITS 1\n#define UNCLAMPED\n");
@@ -338,11 +373,12 @@ int D3DInterface::InitializeShaders()
                             {&texturedTexelsPS, texturedTexelsSource.c_str(), "textured"},
                             {&twoTexturesTexelsPS, twoTexturesTexelsSource.c_str(), "textured"},
                             {&oneTextureTexelsPS, oneTextureTexelsSource.c_str(), "textured"},
-                            {&motionPS, motionShaderSource, "motion"}};
+                            {&motionPS, motionShaderSource, "motion"},
+                            {&flatColourPS, flatColourShaderSource, "plain", flatColourVertexSource.c_str()}};
     for (const Build& build : builds)
     {
         std::string log;
-        *build.target = Platform::CreateGpuProgram(vertexShaderSource, build.source, log);
+        *build.target = Platform::CreateGpuProgram(build.vertexSource, build.source, log);
         if (!*build.target)
         {
             Trace(3) << "[D3DInterface] Shader \"" << build.name << "\" failed: " << log << "\n";
@@ -405,6 +441,7 @@ void D3DInterface::ReleaseAll()
     Platform::DeleteGpuProgram(twoTexturesPS);
     Platform::DeleteGpuProgram(texturedPS);
     Platform::DeleteGpuProgram(plainPS);
+    Platform::DeleteGpuProgram(flatColourPS);
     boundShader = 0;
     Platform::DestroyGpuContext(device);
 }
@@ -579,6 +616,7 @@ void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& v
                 last.unclamped = last.unclamped && !flat && IsUnclamped(instance);
                 last.opaque = last.opaque && DrawsOpaque(instance, flat, buffer, texture);
                 last.untinted = last.untinted && !flat && AddsNothing(instance);
+                last.oneColour = last.oneColour && flat && HasOneColour(instance, buffer);
                 pendingInstances.push_back(instance);
                 pendingInstances.back().textureUnit = static_cast<float>(unit);
                 ++last.instanceCount;
@@ -590,7 +628,7 @@ void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& v
                        static_cast<uint32_t>(pendingInstances.size()), 1, !flat && IsUnclamped(instance),
                        DrawsOpaque(instance, flat, buffer, texture),
                        !flat && AddsNothing(instance) && Platform::GpuVertexColoursOf(buffer).uncoloured,
-                       alphaOnly};
+                       alphaOnly, flat && HasOneColour(instance, buffer)};
     if (!flat)
         batch.textures[batch.textureCount++] = texture;
     pendingBatches.push_back(batch);
@@ -655,6 +693,8 @@ void D3DInterface::Flush()
             batchProgram = batch.untinted ? twoTexturesTexelsPS : twoTexturesPS;
         else if (batch.shader == texturedPS && batch.untinted)
             batchProgram = texturedTexelsPS;
+        else if (batch.shader == plainPS && batch.oneColour)
+            batchProgram = flatColourPS;
         if (first || batchProgram != program)
         {
             program = batchProgram;

@@ -142,6 +142,7 @@ public:
     PixelShader twoTexturesTexelsPS = 0;
     PixelShader oneTextureTexelsPS = 0;
     PixelShader motionPS = 0;   // textured draws with the wave distortion
+    PixelShader flatColourPS = 0; // the plain program for batches whose meshes have one colour
     uint32_t inputLayout = 0;   // the vertex-array object of the vertex layout and the instance attributes
     uint32_t motionBuffer = 0;  // 16-byte uniform buffer, binding 1
     uint32_t objectBuffer = 0;  // 160-byte uniform buffer, binding 0
@@ -183,6 +184,7 @@ private:
         bool opaque;    // every pixel it draws has alpha 1 (opaque textures, or flat colours of alpha 1)
         bool untinted;  // textured quads only, none adding colour or alpha to its texels
         bool alphaOnly; // flat quads of alpha 0 at most: they leave the colour as it is and set alpha to 0
+        bool oneColour; // plain draws whose colour is the same over each quad (a mesh of one colour)
     };
     void Queue(const Platform::GpuInstance& instance, const Matrix4& view, float timer, uint32_t buffer,
                uint32_t count);

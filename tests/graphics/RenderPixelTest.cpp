@@ -2,6 +2,7 @@
 // textures, the motion shader, debug shapes, text and resizing.
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -162,6 +163,75 @@ TEST_F(RenderPixelTest, AFlatQuadOfNoAlphaOverTheViewKeepsTheColourAndZeroesTheA
     frame(&red, 0.02f); // alpha (1 + 1) x 0.02: 4 % red over the first quad
     EXPECT_TRUE(Near(At(256, 384), 59, 98, 147, 2)) << At(256, 384).r << " " << At(256, 384).g;
     EXPECT_NEAR(At(256, 384).a, 10, 1);
+}
+
+// A flat quad over the view whose mesh has one colour takes its colour and alpha flat from a vertex instead
+// of interpolating them at each pixel. The same quad from a buffer holding one more vertex of another colour
+// (not drawn) is interpolated: every byte of the two frames must match, over several colours beneath. The
+// meshes have the colour mesh files default to, as every shipped one does.
+TEST_F(RenderPixelTest, AFlatQuadOfOneMeshColourDrawsAsItsInterpolatedColour)
+{
+    const Color meshDefault{0.0f, 0.0f, 0.0f, 1.0f};
+    const auto quadOf = [&](Color colour, bool spare) {
+        std::vector<Vertex> vertices = {
+            {{-0.5f, -0.5f}, colour, {0.0f, 1.0f}}, {{-0.5f, 0.5f}, colour, {0.0f, 0.0f}},
+            {{0.5f, 0.5f}, colour, {1.0f, 0.0f}},   {{-0.5f, -0.5f}, colour, {0.0f, 1.0f}},
+            {{0.5f, 0.5f}, colour, {1.0f, 0.0f}},   {{0.5f, -0.5f}, colour, {1.0f, 1.0f}}};
+        if (spare)
+            vertices.push_back({{0.0f, 0.0f}, Color{0.5f, 0.5f, 0.5f, 0.5f}, {0.0f, 0.0f}});
+        std::unique_ptr<MeshBuffer> mesh(CreateMeshBuffer(vertices));
+        if (mesh)
+            mesh->count = 6;
+        return mesh;
+    };
+    auto one = quadOf(meshDefault, false);
+    auto interpolated = quadOf(meshDefault, true);
+    ASSERT_TRUE(one && interpolated);
+    EXPECT_TRUE(Platform::GpuVertexColoursOf(one->buffer).oneColour);
+    EXPECT_FALSE(Platform::GpuVertexColoursOf(interpolated->buffer).oneColour);
+    const float infinite = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(Platform::GpuVertexColoursOf(quadOf(Color{infinite, 0, 0, 1}, false)->buffer).oneColour);
+
+    auto strip = UnitQuad();
+    const auto frame = [&](const MeshBuffer* mesh, Color tint, float alpha) {
+        D3d().BeginFrame();
+        const Color beneath[] = {{0.9f, 0.1f, 0.3f, 1}, {0.2f, 0.7f, 0.5f, 1}, {0.4f, 0.4f, 1.0f, 0.6f}};
+        for (int i = 0; i < 3; ++i)
+            DrawQuad(strip.get(), Place(-6.0f + 4.0f * static_cast<float>(i), 0, 4, 12), beneath[i], 1.0f,
+                     D3d().plainPS);
+        DrawQuad(mesh, Place(0, 0, 20, 20), tint, alpha, D3d().plainPS);
+        Capture();
+        return pixels;
+    };
+    struct Case
+    {
+        Color tint;
+        float alpha;
+    };
+    std::vector<Case> cases = {
+        {{0.3f, 0.6f, 0.9f, 0.35f}, 1.0f},   // the weather's kind of tint
+        {{0.3f, 0.6f, 0.9f, 0.35f}, 0.0f},   // in fair weather: alpha only
+        {{1.5f, -0.2f, 0.1f, 0.9f}, 0.45f},  // out of range, clamped by the GPU
+        {{0.2f, 0.2f, 0.2f, 0.0f}, -0.5f},
+    };
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 12; ++i)
+        cases.push_back({{next(), next(), next(), next()}, next() * 1.2f});
+
+    for (const Case& c : cases)
+    {
+        const std::vector<uint8_t> expected = frame(interpolated.get(), c.tint, c.alpha);
+        const std::vector<uint8_t> drawn = frame(one.get(), c.tint, c.alpha);
+        ASSERT_EQ(drawn.size(), expected.size());
+        size_t wrong = 0;
+        for (size_t i = 0; i < drawn.size(); ++i)
+            wrong += drawn[i] != expected[i];
+        EXPECT_EQ(wrong, 0u) << c.tint.r << " " << c.tint.g << " " << c.tint.b << " " << c.tint.a << " x " << c.alpha;
+    }
 }
 
 class TexturedPixelTest : public RenderPixelTest
