@@ -190,28 +190,30 @@ bool DrawsOpaque(const Platform::GpuInstance& instance, bool flat, uint32_t buff
     return weight * instance.alpha >= 1.001f;
 }
 
-// Whether a flat quad's alpha is 0 or less at every pixel, every value finite: blended, it leaves the colour
-// under it exactly as it was and replaces the alpha with 0. A draw that writes only alpha, without blending,
-// gives the same bits and need not blend. The bound keeps every product and sum of the shaders finite.
-bool WritesOnlyAlpha(const Platform::GpuInstance& instance, uint32_t buffer)
+// Whether every colour value of a flat quad (mesh, tint and alpha) is finite and within 1e18: then no
+// product or sum of the shaders overflows, and the shortcuts below give the same bits.
+bool WithinBound(const Platform::GpuInstance& instance, const Platform::GpuVertexColours& colours)
 {
     constexpr float bound = 1.0e18f;
-    bool tame = Platform::GpuVertexColoursOf(buffer).largest <= bound;
-    for (float component : instance.tint)
-        tame = tame && std::fabs(component) <= bound;
-    return tame && instance.alpha <= 0.0f && instance.alpha >= -bound;
-}
-
-// Whether a flat quad's colour can be worked out once for the whole quad: its mesh has one colour, and every
-// value is finite and within 1e18, so that no sum or product before the interpolation overflows.
-bool HasOneColour(const Platform::GpuInstance& instance, uint32_t buffer)
-{
-    constexpr float bound = 1.0e18f;
-    const Platform::GpuVertexColours colours = Platform::GpuVertexColoursOf(buffer);
-    bool tame = colours.oneColour && colours.largest <= bound && std::fabs(instance.alpha) <= bound;
+    bool tame = colours.largest <= bound && std::fabs(instance.alpha) <= bound;
     for (float component : instance.tint)
         tame = tame && std::fabs(component) <= bound;
     return tame;
+}
+
+// Whether a flat quad's alpha is 0 or less at every pixel: blended, it leaves the colour under it exactly as
+// it was and replaces the alpha with 0. A draw that writes only alpha, without blending, gives the same bits
+// and need not blend.
+bool WritesOnlyAlpha(const Platform::GpuInstance& instance, const Platform::GpuVertexColours& colours)
+{
+    return WithinBound(instance, colours) && instance.alpha <= 0.0f;
+}
+
+// Whether a flat quad's colour can be taken from one vertex: its mesh has one colour, and interpolating one
+// finite value gives that value.
+bool HasOneColour(const Platform::GpuInstance& instance, const Platform::GpuVertexColours& colours)
+{
+    return colours.oneColour && WithinBound(instance, colours);
 }
 
 // Whether a textured quad shows its texels as they are: no colour added by its tint (the mesh's is
@@ -592,8 +594,10 @@ void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& v
     // draw, since in a textured draw each of its pixels pays for every texture; if its alpha is 0 it writes
     // only alpha, unblended (the weather's tint in fair weather). The motion program samples unit 0 only.
     const bool flat = boundShader == plainPS;
+    const Platform::GpuVertexColours colours =
+        flat ? Platform::GpuVertexColoursOf(buffer) : Platform::GpuVertexColours{};
     const bool large = flat && CoversMuchOfView(instance, view);
-    const bool alphaOnly = large && WritesOnlyAlpha(instance, buffer);
+    const bool alphaOnly = large && WritesOnlyAlpha(instance, colours);
     const PixelShader program = flat && !large ? texturedPS : boundShader;
     const int units = program == texturedPS ? textureUnits : program == plainPS ? 0 : 1;
     const uint32_t texture = flat ? 0 : Platform::BoundGpuTexture();
@@ -616,7 +620,7 @@ void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& v
                 last.unclamped = last.unclamped && !flat && IsUnclamped(instance);
                 last.opaque = last.opaque && DrawsOpaque(instance, flat, buffer, texture);
                 last.untinted = last.untinted && !flat && AddsNothing(instance);
-                last.oneColour = last.oneColour && flat && HasOneColour(instance, buffer);
+                last.oneColour = last.oneColour && flat && HasOneColour(instance, colours);
                 pendingInstances.push_back(instance);
                 pendingInstances.back().textureUnit = static_cast<float>(unit);
                 ++last.instanceCount;
@@ -628,7 +632,7 @@ void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& v
                        static_cast<uint32_t>(pendingInstances.size()), 1, !flat && IsUnclamped(instance),
                        DrawsOpaque(instance, flat, buffer, texture),
                        !flat && AddsNothing(instance) && Platform::GpuVertexColoursOf(buffer).uncoloured,
-                       alphaOnly, flat && HasOneColour(instance, buffer)};
+                       alphaOnly, flat && HasOneColour(instance, colours)};
     if (!flat)
         batch.textures[batch.textureCount++] = texture;
     pendingBatches.push_back(batch);

@@ -563,7 +563,7 @@ TEST_F(PresentedPixelTest, AFramePresentedWithoutVerticalSyncIsOnTheWindowOnceTh
         // The X server shows it once it has taken the image; wait for that, not for a time.
         std::vector<uint8_t> shown;
         Pixel centre{};
-        for (int attempt = 0; attempt < 300; ++attempt)
+        for (int attempt = 0; attempt < 1000; ++attempt)
         {
             centre = windowCentre(shown);
             if (Near(centre, int(255 * colour.r), int(255 * colour.g), int(255 * colour.b)))
