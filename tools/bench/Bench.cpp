@@ -5,7 +5,8 @@
 //   mirrel-bench meadow FRAMES                     run from game/: the real game's systems and start-up file, the
 //                                                 Meadow, rain forced on
 //   ... paced                                      either, through the game's own frame loop, paced as the game
-//                                                 paces itself: the frame time and the share of a core used
+//                                                 paces itself: the frame time (mean and median) and the share
+//                                                 of a core used, after the same warm-up
 // Frames run back to back with a fixed dt of 1/60 s, vsync off and no pacing; a fifth as many frames again
 // warm up first. The last line is "ms/frame=<mean> draws/frame=<GL draw calls> pairs/frame=<narrow tests>".
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/BaseScene.h"
 #include "engine/CircleCollider.h"
@@ -236,40 +238,60 @@ void ForceRain()
     }
 }
 
-// Counts the frames of the engine's own loop and ends it after the last.
+// Counts the frames of the engine's own loop and ends it after the last. A fifth as many again warm up first,
+// as in the unpaced runs: the first frames build the driver's shaders, a one-off cost that is not the pace.
 class FrameCounter : public BaseSystem
 {
 public:
-    FrameCounter(int frames_, bool rain_) : BaseSystem("FrameCounter"), frames(frames_), rain(rain_) {}
+    FrameCounter(int frames_, bool rain_)
+        : BaseSystem("FrameCounter"), frames(frames_), warmUp(frames_ / 5), rain(rain_)
+    {
+    }
     void Update(float dt) override
     {
         if (counted++ == 0 && rain)
             ForceRain(); // the Meadow's objects started in this frame's scene update, before this system
-        else if (counted > 1)
-            dtSum += dt;
-        if (counted > frames)
+        if (counted == warmUp + 1)
+        {
+            cpuStart = std::clock();
+            wallStart = Clock::now();
+        }
+        else if (counted > warmUp + 1)
+        {
+            frameTimes.push_back(dt); // the length of the previous frame, which was measured
+        }
+        if (counted > warmUp + frames)
             EngineCore::GetInstance().enabled = false;
     }
     int frames;
+    int warmUp;
     bool rain;
     int counted = 0;
-    double dtSum = 0.0;
+    std::vector<float> frameTimes;
+    std::clock_t cpuStart = 0;
+    Clock::time_point wallStart;
 };
 
 // The game's own frame loop, paced as it is when the driver refuses vertical sync: the frame time the game
-// measures, and how much of one core the process used meanwhile (on a busy machine the wall time also
-// holds the time other programs had the core).
+// measures (mean and median), and how much of one core the process used meanwhile (on a busy machine the
+// wall time also holds the time other programs had the core).
 void RunPaced(EngineCore& engine, FrameCounter& counter, const char* label)
 {
-    const std::clock_t cpuStart = std::clock();
-    const Clock::time_point wallStart = Clock::now();
     FrameTimer timer;
     engine.RunFrameLoop(timer);
-    const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    const double wallMs = MillisecondsSince(wallStart);
-    const int measured = std::max(1, counter.counted - 1);
-    std::printf("%s paced: %d frames, frame time (the game's dt) ms=%.3f, cpu ms/frame=%.3f, cpu %.0f%% of a core\n",
-                label, measured, 1000.0 * counter.dtSum / measured, cpuMs / counter.counted, 100.0 * cpuMs / wallMs);
+    const double cpuMs = 1000.0 * static_cast<double>(std::clock() - counter.cpuStart) / CLOCKS_PER_SEC;
+    const double wallMs = MillisecondsSince(counter.wallStart);
+    std::vector<float>& times = counter.frameTimes;
+    const size_t measured = std::max<size_t>(1, times.size());
+    double sum = 0.0;
+    for (float dt : times)
+        sum += dt;
+    std::sort(times.begin(), times.end());
+    const double median = times.empty() ? 0.0 : times[times.size() / 2];
+    std::printf("%s paced: %zu frames, frame time (the game's dt) ms=%.3f median=%.3f, cpu ms/frame=%.3f, "
+                "cpu %.0f%% of a core\n",
+                label, measured, 1000.0 * sum / static_cast<double>(measured), 1000.0 * median,
+                cpuMs / static_cast<double>(measured + 1), 100.0 * cpuMs / wallMs); // the clocks ran one frame more
 }
 
 int RunSprites(int count, int frames, ColliderKind kind, const char* kindName, bool paced)
