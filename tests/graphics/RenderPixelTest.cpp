@@ -184,13 +184,14 @@ TEST_F(RenderPixelTest, AFlatQuadOfOneMeshColourDrawsAsItsInterpolatedColour)
             mesh->count = 6;
         return mesh;
     };
+    const float infinite = std::numeric_limits<float>::infinity();
     auto one = quadOf(meshDefault, false);
     auto interpolated = quadOf(meshDefault, true);
-    ASSERT_TRUE(one && interpolated);
+    auto unbounded = quadOf(Color{infinite, 0, 0, 1}, false);
+    ASSERT_TRUE(one && interpolated && unbounded);
     EXPECT_TRUE(Platform::GpuVertexColoursOf(one->buffer).oneColour);
     EXPECT_FALSE(Platform::GpuVertexColoursOf(interpolated->buffer).oneColour);
-    const float infinite = std::numeric_limits<float>::infinity();
-    EXPECT_FALSE(Platform::GpuVertexColoursOf(quadOf(Color{infinite, 0, 0, 1}, false)->buffer).oneColour);
+    EXPECT_FALSE(Platform::GpuVertexColoursOf(unbounded->buffer).oneColour);
 
     auto strip = UnitQuad();
     const auto frame = [&](const MeshBuffer* mesh, Color tint, float alpha) {
