@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 namespace R37
 {
 namespace
@@ -15,6 +19,16 @@ bool Overlap(const ColliderBounds& a, const ColliderBounds& b)
 {
     // Bitwise: all four compared without branches.
     return (a.minX <= b.maxX) & (b.minX <= a.maxX) & (a.minY <= b.maxY) & (b.minY <= a.maxY);
+}
+
+// A filed box (see CellEntry) against a query's maxX, maxY, -minX, -minY: Overlap's four comparisons.
+bool WithinKey(const float box[4], const float key[4])
+{
+#if defined(__SSE__) || defined(_M_X64)
+    return _mm_movemask_ps(_mm_cmple_ps(_mm_loadu_ps(box), _mm_loadu_ps(key))) == 0xF;
+#else
+    return (box[0] <= key[0]) & (box[1] <= key[1]) & (box[2] <= key[2]) & (box[3] <= key[3]);
+#endif
 }
 
 bool Same(const ColliderBounds& a, const ColliderBounds& b)
@@ -160,7 +174,8 @@ void BroadPhase::File(uint32_t slot)
     entry.kind = Kind::Grid;
     // Each cell stays in ascending slot order (a build files slots in order; a re-filed one is slotted in),
     // so a query stops at the first slot it must not answer.
-    const CellEntry filed{entry.bounds, slot, entry.x0, entry.y0};
+    const ColliderBounds& b = entry.bounds;
+    const CellEntry filed{{b.minX, b.minY, -b.maxX, -b.maxY}, slot, entry.x0, entry.y0};
     for (int32_t y = entry.y0; y <= entry.y1; ++y)
         for (int32_t x = entry.x0; x <= entry.x1; ++x)
         {
@@ -201,9 +216,9 @@ void BroadPhase::Query(uint32_t slot, uint32_t after, std::vector<uint32_t>& out
     if (!Contains(slot))
         return;
     const Entry& self = entries[slot];
-    auto first = std::upper_bound(members.begin(), members.end(), after);
     if (self.kind == Kind::Unbounded)
     {
+        auto first = std::upper_bound(members.begin(), members.end(), after);
         for (auto it = first; it != members.end(); ++it)
             if (*it != slot)
                 out.push_back(*it);
@@ -213,8 +228,11 @@ void BroadPhase::Query(uint32_t slot, uint32_t after, std::vector<uint32_t>& out
     int32_t x0, y0, x1, y1;
     CellRange(self.bounds, x0, y0, x1, y1);
     const size_t cellsToVisit = static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(y1 - y0 + 1);
-    if (cellsToVisit > static_cast<size_t>(members.end() - first))
+    // Members ascend and are unique, so there are at least that many after `after` exactly when the one
+    // that many from the end is: no search for the common answer.
+    if (members.size() < cellsToVisit || members[members.size() - cellsToVisit] <= after)
     {
+        auto first = std::upper_bound(members.begin(), members.end(), after);
         // Cheaper to look at every later box than at the cells.
         for (auto it = first; it != members.end(); ++it)
         {
@@ -225,6 +243,8 @@ void BroadPhase::Query(uint32_t slot, uint32_t after, std::vector<uint32_t>& out
         return;
     }
     const ColliderBounds box = self.bounds;
+    const float key[4] = {box.maxX, box.maxY, -box.minX, -box.minY};
+    size_t kept = 0;
     for (int32_t y = y0; y <= y1; ++y)
         for (int32_t x = x0; x <= x1; ++x)
         {
@@ -232,16 +252,17 @@ void BroadPhase::Query(uint32_t slot, uint32_t after, std::vector<uint32_t>& out
             // or not by its test, without a branch: which boxes touch is too random to predict.
             const std::vector<CellEntry>& cell =
                 cells[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)];
-            size_t kept = out.size();
-            out.resize(kept + cell.size());
+            if (found.size() < kept + cell.size())
+                found.resize(2 * (kept + cell.size()));
+            uint32_t* write = found.data();
             for (auto it = cell.rbegin(); it != cell.rend() && it->slot > after; ++it)
             {
-                out[kept] = it->slot;
-                kept += static_cast<size_t>(it->slot != slot) & static_cast<size_t>(Overlap(box, it->bounds)) &
+                write[kept] = it->slot;
+                kept += static_cast<size_t>(it->slot != slot) & static_cast<size_t>(WithinKey(it->box, key)) &
                         static_cast<size_t>(std::max(it->x0, x0) == x) & static_cast<size_t>(std::max(it->y0, y0) == y);
             }
-            out.resize(kept);
         }
+    out.insert(out.end(), found.begin(), found.begin() + static_cast<std::ptrdiff_t>(kept));
     for (uint32_t other : large)
         if (other > after && other != slot && Overlap(box, entries[other].bounds))
             out.push_back(other);

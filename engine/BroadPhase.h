@@ -49,9 +49,11 @@ private:
     // A box as filed in one cell (28 bytes). The box is copied in so that a query reads its cells in order
     // instead of jumping to each candidate's entry; its first cell is kept because a pair is answered only in
     // the cell where the two boxes' overlap begins, which both boxes cover: each pair once, with no marks.
+    // The box is kept as minX, minY, -maxX, -maxY: it overlaps a query's box exactly when each of the four
+    // is at most the query's maxX, maxY, -minX, -minY, one comparison of four lanes (negation is exact).
     struct CellEntry
     {
-        ColliderBounds bounds;
+        float box[4];
         uint32_t slot;
         int32_t x0, y0;
     };
@@ -63,6 +65,7 @@ private:
     std::vector<Entry> entries;            // by slot
     std::vector<uint32_t> members;         // every filed slot, ascending (for unbounded queries)
     std::vector<std::vector<CellEntry>> cells; // row after row; kept between passes to spare allocations
+    std::vector<uint32_t> found;           // a query's grid candidates; only grows, written past what it keeps
     std::vector<uint32_t> large;
     std::vector<uint32_t> unbounded;
     float originX = 0.0f, originY = 0.0f, cellSize = 1.0f;
