@@ -141,8 +141,8 @@ void EngineCore::RunFrameLoop(FrameTimer& timer)
         timer.MarkUpdateStart();
         Update(dt);
         Render();
-        // A frame with time to spare is shown before the wait, not after it; a late one stays submitted and
-        // is swapped as the next frame opens, its rasterising overlapping that frame's update.
+        // A frame with time to spare is shown before the wait, not after it; a late one is swapped while the
+        // next frame's update runs (or as that frame opens, where the presenter cannot run).
         if (pacer.WillWait())
             if (GraphicsSystem* graphics = GetSystem<GraphicsSystem>())
                 graphics->d3d.CompletePresent();

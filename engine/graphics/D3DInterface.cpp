@@ -302,7 +302,10 @@ int D3DInterface::InitializeD3D()
     }
     verticalSync = Platform::SetGpuSwapInterval(1);
     if (!verticalSync)
+    {
         Trace(2) << "[D3DInterface] Vertical sync refused by the driver.\n";
+        presenter.Start(device);
+    }
     if (CreateRenderTarget() != 0)
     {
         Trace(3) << "[D3DInterface] Intialization of D3D render target failed.\n";
@@ -422,6 +425,8 @@ void D3DInterface::SetViewport()
 void D3DInterface::ReleaseAll()
 {
     // Every GPU object goes while the context exists; the context goes last.
+    // The presenter's context shares the objects below and binds the window: it goes first.
+    presenter.Stop();
     spriteBatch.reset();
     presentPending = false;
     pendingBatches.clear();
@@ -797,7 +802,10 @@ void D3DInterface::Present()
         Platform::PresentGpuFrame(device);
         return;
     }
-    Platform::SubmitGpuCommands();
+    if (presenter.Running())
+        presenter.Queue();
+    else
+        Platform::SubmitGpuCommands();
     presentPending = device.context != nullptr;
 }
 
@@ -806,7 +814,10 @@ void D3DInterface::CompletePresent()
     if (!presentPending)
         return;
     presentPending = false;
-    Platform::PresentGpuFrame(device);
+    if (presenter.Running())
+        presenter.Wait();
+    else
+        Platform::PresentGpuFrame(device);
 }
 
 Vec2 D3DInterface::ClientSize() const
@@ -819,6 +830,8 @@ Vec2 D3DInterface::ClientSize() const
 
 bool D3DInterface::ReadBackBuffer(std::vector<uint8_t>& pixels, int& width, int& height)
 {
+    // Not while the presenter's thread still copies the last frame out of the same buffer.
+    presenter.Wait();
     Flush();
     Vec2 size = ClientSize();
     width = static_cast<int>(size.x);

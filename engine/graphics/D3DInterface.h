@@ -25,6 +25,7 @@
 #include "engine/graphics/MeshBuffer.h"
 #include "engine/graphics/Texture.h"
 #include "platform/GpuDevice.h"
+#include "platform/GpuPresenter.h"
 #include "platform/SpriteBatch.h"
 #include "platform/SpriteFont.h"
 
@@ -112,10 +113,11 @@ public:
     void Flush();
     void EndSpriteBatch();  // draws the frame's queued text over everything
     // Shows the frame, with vertical sync where the driver allows it; takes the frame's draw count. Without
-    // vertical sync the driver's swap waits until the frame is rasterised, so the frame is only submitted
-    // here and swapped by CompletePresent: the rasteriser fills it while the next frame's update runs.
+    // vertical sync the driver's swap waits until the frame is rasterised and copied to the window, so the
+    // frame is only submitted here: the presenter's thread swaps it while the next frame's update runs, or,
+    // where it cannot run, CompletePresent does.
     void Present();
-    // The swap of a submitted frame, if one waits; BeginFrame calls it first, the frame loop before it sleeps.
+    // Ends a submitted frame's swap, if one waits; BeginFrame calls it first, the frame loop before it sleeps.
     void CompletePresent();
     // GL draw calls of the last presented frame (text and shapes included, the editor's own excluded).
     uint32_t DrawCallsLastFrame() const { return drawCallsLastFrame; }
@@ -149,6 +151,8 @@ public:
     uint32_t samplerState = 0;  // point, clamp; rasterizer and blend state are applied, not objects in GL
     Color clearColor{0.1f, 0.1f, 0.1f, 1.0f};
     bool verticalSync = false; // the driver accepted it: presenting waits for the display
+    // Swaps frames shown without vertical sync; running only then, and where the window system allows it.
+    Platform::GpuPresenter presenter;
     bool shaderMotion = true; // "Shader Motion": the water's wave runs; a saved setting
     std::unique_ptr<SpriteBatch> spriteBatch; // deleted once, here; its GPU side freed in ReleaseAll
 

@@ -536,8 +536,8 @@ protected:
     R37::Testing::PrivateDisplay display; // outlives the window: TearDown closes it first
 };
 
-// Without vertical sync a frame is swapped as the next one opens, so its rasterising overlaps the next
-// update: every frame still reaches the window, in order, and before the next frame draws anything.
+// Without vertical sync a frame is swapped on the presenter's thread while the next update runs: every
+// frame still reaches the window, in order, and before the next frame draws anything.
 TEST_F(PresentedPixelTest, AFramePresentedWithoutVerticalSyncIsOnTheWindowOnceTheNextOpens)
 {
     if (D3d().verticalSync)
@@ -545,6 +545,7 @@ TEST_F(PresentedPixelTest, AFramePresentedWithoutVerticalSyncIsOnTheWindowOnceTh
     const std::string id = Testing::XWindowId(window);
     if (id.empty())
         GTEST_SKIP() << "not an X11 window";
+    EXPECT_TRUE(D3d().presenter.Running()) << "X11 lets a second thread swap the window";
     auto quad = UnitQuad();
     const auto windowCentre = [&](std::vector<uint8_t>& shown) {
         int width = 0;
@@ -554,7 +555,7 @@ TEST_F(PresentedPixelTest, AFramePresentedWithoutVerticalSyncIsOnTheWindowOnceTh
         const size_t i = (static_cast<size_t>(height / 2) * width + width / 2) * 4;
         return Pixel{shown[i], shown[i + 1], shown[i + 2], shown[i + 3]};
     };
-    for (Color colour : {Color{1, 0, 0, 1}, Color{0, 0, 1, 1}})
+    for (Color colour : {Color{1, 0, 0, 1}, Color{0, 0, 1, 1}, Color{0, 1, 0, 1}, Color{1, 0, 0, 1}})
     {
         D3d().BeginFrame();
         DrawQuad(quad.get(), Place(0, 0, 20, 20), colour, 1.0f, D3d().plainPS);
