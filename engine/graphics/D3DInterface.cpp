@@ -429,6 +429,7 @@ void D3DInterface::ReleaseAll()
     presenter.Stop();
     spriteBatch.reset();
     presentPending = false;
+    opening = false;
     pendingBatches.clear();
     pendingInstances.clear();
     uploaded = false;
@@ -496,18 +497,10 @@ void D3DInterface::BeginFrame()
 {
     if (!device.context)
         return;
-    CompletePresent();
     Flush();
-    // Everything is set again each frame: the sprite batch and the editor's back end change state.
     BindPixelShader(texturedPS);
-    Platform::BindGpuSampler(samplerState, 0);
-    Platform::ApplyGpuRasterizerState();
-    Platform::ApplyGpuBlendState();
-    Platform::BindGpuSampler(samplerState, 0);
-    Platform::ClearGpuTarget(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-    Platform::BindGpuVertexLayout(inputLayout);
-    Platform::BindGpuDefaultTarget();
-    SetViewport();
+    openingClear = clearColor;
+    opening = true;
 
     Camera* camera = FindCamera(owner);
     if (!spriteBatch || !camera)
@@ -522,6 +515,21 @@ void D3DInterface::BeginFrame()
                       Matrix4::Translation(client.x / 2.0f, client.y / 2.0f, 1.0f);
     const Platform::SpriteTransform transform{t.m[0][0], t.m[0][1], t.m[1][0], t.m[1][1], t.m[3][0], t.m[3][1]};
     spriteBatch->Begin(samplerState, transform, static_cast<int>(client.x), static_cast<int>(client.y));
+}
+
+void D3DInterface::OpenFrame()
+{
+    opening = false;
+    CompletePresent();
+    // Everything is set again each frame: the sprite batch and the editor's back end change state.
+    Platform::BindGpuSampler(samplerState, 0);
+    Platform::ApplyGpuRasterizerState();
+    Platform::ApplyGpuBlendState();
+    Platform::BindGpuSampler(samplerState, 0);
+    Platform::ClearGpuTarget(openingClear.r, openingClear.g, openingClear.b, openingClear.a);
+    Platform::BindGpuVertexLayout(inputLayout);
+    Platform::BindGpuDefaultTarget();
+    SetViewport();
 }
 
 void D3DInterface::UpdateConstantBuffers()
@@ -647,6 +655,11 @@ void D3DInterface::Queue(const Platform::GpuInstance& instance, const Matrix4& v
 
 void D3DInterface::Flush()
 {
+    // Nothing may draw into the back buffer while the last frame is still being copied out of it.
+    if (opening && device.context)
+        OpenFrame();
+    else if (!pendingBatches.empty())
+        CompletePresent();
     if (pendingBatches.empty())
         return;
     if (!device.context || !streamBuffer)

@@ -91,6 +91,8 @@ public:
     MeshBuffer* CreateMesh(const Vertex* vertices, uint32_t count);
     Texture* LoadTexture(const std::string& path);
     SpriteFont* LoadFont(const std::string& path); // owned by the caller; null on failure
+    // Opens a frame. The target is set up and cleared when the frame first draws (its first Flush): until
+    // then the last frame may still be on its way to the window, and queuing draws needs no GL.
     void BeginFrame();
     void UpdateConstantBuffers();
     // Queues a draw with the constants of the last UpdateConstantBuffers.
@@ -190,6 +192,8 @@ private:
         bool alphaOnly; // flat quads of alpha 0 at most: they leave the colour as it is and set alpha to 0
         bool oneColour; // plain draws whose colour is the same over each quad (a mesh of one colour)
     };
+    // What BeginFrame leaves to the first draw: waits for the last frame's swap, sets the state, clears.
+    void OpenFrame();
     void Queue(const Platform::GpuInstance& instance, const Matrix4& view, float timer, uint32_t buffer,
                uint32_t count);
     void Record(const Platform::GpuInstance& instance, uint32_t count);
@@ -198,6 +202,8 @@ private:
     PixelShader boundShader = 0; // bound when a batch goes out; the program GL has may be another's
     uint32_t drawCallsLastFrame = 0;
     bool presentPending = false; // submitted by Present, not yet swapped
+    bool opening = false;        // BeginFrame ran; the target is set up and cleared at the first draw
+    Color openingClear;          // the clear colour as BeginFrame found it
     cbPerObject submittedConstants; // as of the last UpdateConstantBuffers
     float submittedTimer = 0.0f;
     // Kept between frames so queuing does not allocate once they have grown.

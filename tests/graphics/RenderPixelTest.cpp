@@ -33,6 +33,23 @@ TEST_F(RenderPixelTest, BeginFrameClearsEveryPixelToTheClearColour)
     EXPECT_TRUE(InkBox().Empty());
 }
 
+// The clear waits for the frame's first draw, but takes the colour BeginFrame found, and the first frame's
+// leftovers never show in the next.
+TEST_F(RenderPixelTest, TheClearTakesTheColourOfBeginFrameAndCoversWhatCameBefore)
+{
+    auto quad = UnitQuad();
+    DrawQuad(quad.get(), Place(0, 0, 20, 20), Color{1, 0, 0, 1}, 1.0f, D3d().plainPS); // queued before a frame
+    const Color before = D3d().clearColor;
+    D3d().clearColor = Color{0.2f, 0.4f, 0.6f, 1.0f};
+    D3d().BeginFrame();
+    D3d().clearColor = before; // changed after the frame opened: not this frame's clear
+    DrawQuad(quad.get(), Place(3, 3), Color{0, 0, 1, 1}, 1.0f, D3d().plainPS);
+    Capture();
+    EXPECT_TRUE(Near(At(512, 384), 51, 102, 153, 1));
+    EXPECT_TRUE(Near(At(5, 5), 51, 102, 153, 1));
+    EXPECT_TRUE(Near(At(512 + 3 * 64, 384 - 3 * 64), 0, 0, 255, 1));
+}
+
 TEST_F(RenderPixelTest, FlatQuadCoversItsUnitsThroughTheCamera)
 {
     auto quad = UnitQuad();
