@@ -551,6 +551,46 @@ protected:
         GpuFixture::SetUp();
     }
     R37::Testing::PrivateDisplay display; // outlives the window: TearDown closes it first
+
+    // Frames of changing colours: each is on the window (read back from the X server) once the next frame
+    // opens and first draws, before that frame's clear could reach it.
+    void ExpectEachFrameOnTheWindow()
+    {
+        const std::string id = Testing::XWindowId(window);
+        ASSERT_FALSE(id.empty());
+        auto quad = UnitQuad();
+        const auto windowCentre = [&](std::vector<uint8_t>& shown) {
+            int width = 0;
+            int height = 0;
+            if (!Testing::GrabXWindow(id, shown, width, height) || width != windowWidth || height != windowHeight)
+                return Pixel{-1, -1, -1, -1};
+            const size_t i = (static_cast<size_t>(height / 2) * width + width / 2) * 4;
+            return Pixel{shown[i], shown[i + 1], shown[i + 2], shown[i + 3]};
+        };
+        for (Color colour : {Color{1, 0, 0, 1}, Color{0, 0, 1, 1}, Color{0, 1, 0, 1}, Color{1, 0, 0, 1}})
+        {
+            D3d().BeginFrame();
+            DrawQuad(quad.get(), Place(0, 0, 20, 20), colour, 1.0f, D3d().plainPS);
+            D3d().EndSpriteBatch();
+            D3d().Present();
+            D3d().BeginFrame();
+            D3d().Flush(); // the next frame's first draw: the last one is swapped before it is cleared
+            // The X server shows it once it has taken the image; wait for that, not for a time.
+            std::vector<uint8_t> shown;
+            Pixel centre{};
+            for (int attempt = 0; attempt < 1000; ++attempt)
+            {
+                centre = windowCentre(shown);
+                if (Near(centre, int(255 * colour.r), int(255 * colour.g), int(255 * colour.b)))
+                    break;
+                SDL_Delay(10);
+            }
+            EXPECT_TRUE(Near(centre, int(255 * colour.r), int(255 * colour.g), int(255 * colour.b)))
+                << centre.r << "," << centre.g << "," << centre.b;
+            D3d().EndSpriteBatch();
+            D3d().Present();
+        }
+    }
 };
 
 // Without vertical sync a frame is swapped on the presenter's thread while the next update runs: every
@@ -559,41 +599,23 @@ TEST_F(PresentedPixelTest, AFramePresentedWithoutVerticalSyncIsOnTheWindowOnceTh
 {
     if (D3d().verticalSync)
         GTEST_SKIP() << "the driver paces presenting itself";
-    const std::string id = Testing::XWindowId(window);
-    if (id.empty())
+    if (Testing::XWindowId(window).empty())
         GTEST_SKIP() << "not an X11 window";
     EXPECT_TRUE(D3d().presenter.Running()) << "X11 lets a second thread swap the window";
-    auto quad = UnitQuad();
-    const auto windowCentre = [&](std::vector<uint8_t>& shown) {
-        int width = 0;
-        int height = 0;
-        if (!Testing::GrabXWindow(id, shown, width, height) || width != windowWidth || height != windowHeight)
-            return Pixel{-1, -1, -1, -1};
-        const size_t i = (static_cast<size_t>(height / 2) * width + width / 2) * 4;
-        return Pixel{shown[i], shown[i + 1], shown[i + 2], shown[i + 3]};
-    };
-    for (Color colour : {Color{1, 0, 0, 1}, Color{0, 0, 1, 1}, Color{0, 1, 0, 1}, Color{1, 0, 0, 1}})
-    {
-        D3d().BeginFrame();
-        DrawQuad(quad.get(), Place(0, 0, 20, 20), colour, 1.0f, D3d().plainPS);
-        D3d().EndSpriteBatch();
-        D3d().Present();
-        D3d().BeginFrame(); // the next frame opens: the last one is swapped before it is cleared
-        // The X server shows it once it has taken the image; wait for that, not for a time.
-        std::vector<uint8_t> shown;
-        Pixel centre{};
-        for (int attempt = 0; attempt < 1000; ++attempt)
-        {
-            centre = windowCentre(shown);
-            if (Near(centre, int(255 * colour.r), int(255 * colour.g), int(255 * colour.b)))
-                break;
-            SDL_Delay(10);
-        }
-        EXPECT_TRUE(Near(centre, int(255 * colour.r), int(255 * colour.g), int(255 * colour.b)))
-            << centre.r << "," << centre.g << "," << centre.b;
-        D3d().EndSpriteBatch();
-        D3d().Present();
-    }
+    ExpectEachFrameOnTheWindow();
+}
+
+// Where no presenter runs (a window system that refuses a second thread), the frame is swapped on the
+// caller's thread when the next one first draws: the same frames, in the same order.
+TEST_F(PresentedPixelTest, WithoutThePresenterAFrameIsSwappedWhenTheNextFirstDraws)
+{
+    if (D3d().verticalSync)
+        GTEST_SKIP() << "the driver paces presenting itself";
+    if (Testing::XWindowId(window).empty())
+        GTEST_SKIP() << "not an X11 window";
+    D3d().presenter.Stop();
+    ASSERT_FALSE(D3d().presenter.Running());
+    ExpectEachFrameOnTheWindow();
 }
 
 TEST_F(RenderPixelTest, ResizedWindowKeepsViewportAndCentre)
