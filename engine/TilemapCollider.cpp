@@ -35,6 +35,46 @@ void SampleRange(float start, float direction, float step, int count, float low,
     first = std::max(1, TruncateToInt(std::floor(std::min(a, b))) - 1);
     last = std::min(count, TruncateToInt(std::ceil(std::max(a, b))) + 1);
 }
+
+// A long move is walked in pieces of at most this share of a cell, so it stops about as close to a wall
+// as a walk of short frames does.
+constexpr int kPiecesPerCell = 16;
+
+// A move of a cell or more on either axis may pass a wall between its ends; a shorter one cannot. A move
+// that is not finite is left to the short test.
+bool IsLongMove(Vec2 delta, Vec2 cell)
+{
+    return std::isfinite(delta.x) && std::isfinite(delta.y) &&
+           (std::fabs(delta.x) >= cell.x || std::fabs(delta.y) >= cell.y);
+}
+
+// Where the box's centre stood before this frame's step. Physics records the previous translation in the
+// object's own frame: without a parent that is the world; a child's previous centre is its world centre
+// less the step it took this frame.
+Vec2 PreviousCenter(const RectangleCollider& box, Vec2 center)
+{
+    const Transform& moved = *box.transform;
+    const Vec2 previous = box.physics->previousTranslation;
+    if (moved.GetParentTransform())
+        return Vec2{center.x - (moved.translation.x - previous.x), center.y - (moved.translation.y - previous.y)};
+    return Vec2{previous.x + box.translationOffset.x, previous.y + box.translationOffset.y};
+}
+
+// Narrows [begin, end] to the times t at which a box (centre, size) moved by t * move overlaps
+// [low, high] along one axis; leaves begin past end when it never does.
+void ClipToSpan(float center, float size, float move, double low, double high, double& begin, double& end)
+{
+    const double lowEdge = center - std::fabs(size) / 2.0, highEdge = center + std::fabs(size) / 2.0;
+    if (move == 0.0f)
+    {
+        if (highEdge < low || lowEdge > high)
+            end = -1.0;
+        return;
+    }
+    const double a = (low - highEdge) / move, b = (high - lowEdge) / move;
+    begin = std::max(begin, std::min(a, b));
+    end = std::min(end, std::max(a, b));
+}
 }
 
 TilemapCollider::TilemapCollider() : BaseCollider("TilemapCollider") {}
@@ -101,8 +141,7 @@ bool TilemapCollider::IsColliding(BaseCollider* other)
     const Vec2 velocity = box->physics->velocity;
     if (velocity.x == 0.0f && velocity.y == 0.0f)
         return false;
-    const float cw = cellSize.x, ch = cellSize.y;
-    if (cw <= 0.0f || ch <= 0.0f)
+    if (cellSize.x <= 0.0f || cellSize.y <= 0.0f)
         return false;
 
     const Vec2 world = box->transform->GetWorldTranslation(false, false);
@@ -110,6 +149,21 @@ bool TilemapCollider::IsColliding(BaseCollider* other)
     const Vec2 c{world.x + box->translationOffset.x, world.y + box->translationOffset.y};
     const float sw = box->scaleOffset.x * scale.x;
     const float sh = box->scaleOffset.y * scale.y;
+    if (OutlineTouches(c, sw, sh))
+        return true;
+    // A long move also touches the walls it would pass on the way.
+    const Vec2 q = PreviousCenter(*box, c);
+    const Vec2 delta{c.x - q.x, c.y - q.y};
+    if (!IsLongMove(delta, cellSize))
+        return false;
+    bool stopX = false, stopY = false;
+    Sweep(q, Vec2{sw, sh}, delta, stopX, stopY);
+    return stopX || stopY;
+}
+
+bool TilemapCollider::OutlineTouches(Vec2 c, float sw, float sh) const
+{
+    const float cw = cellSize.x, ch = cellSize.y;
     const int across = TruncateToInt(sw / cw);
     const int down = TruncateToInt(sh / ch);
     const float gridLeft = topLeft.x, gridRight = topLeft.x + width * cw;
@@ -165,89 +219,147 @@ void TilemapCollider::StopAtWalls(Object* other)
     RectangleCollider* box = dynamic_cast<RectangleCollider*>(other->GetComponent<BaseCollider>());
     if (!box || box->isTrigger || !box->transform || !box->physics)
         return;
-    const float cw = cellSize.x, ch = cellSize.y;
-    if (cw <= 0.0f || ch <= 0.0f)
+    if (cellSize.x <= 0.0f || cellSize.y <= 0.0f)
         return;
     Transform& moved = *box->transform;
     Physics& physics = *box->physics;
 
-    // Physics records the previous translation in the object's own frame. Without a parent that is the
-    // world; a child's previous centre is its world centre less the step it took this frame.
     const Vec2 world = moved.GetWorldTranslation(false, false);
     const Vec2 scale = moved.GetWorldScale();
-    const Vec2 offset = box->translationOffset;
-    const Vec2 c{world.x + offset.x, world.y + offset.y};
-    Vec2 q{physics.previousTranslation.x + offset.x, physics.previousTranslation.y + offset.y};
-    if (moved.GetParentTransform())
-        q = Vec2{c.x - (moved.translation.x - physics.previousTranslation.x),
-                 c.y - (moved.translation.y - physics.previousTranslation.y)};
+    const Vec2 c{world.x + box->translationOffset.x, world.y + box->translationOffset.y};
+    const Vec2 q = PreviousCenter(*box, c);
     const Vec2 s{box->scaleOffset.x * scale.x, box->scaleOffset.y * scale.y};
-    const float prevLeft = q.x - s.x / 2, prevRight = q.x + s.x / 2;
-    const float prevBottom = q.y - s.y / 2, prevTop = q.y + s.y / 2;
     const Vec2 delta{c.x - q.x, c.y - q.y};
-    bool revertX = false, revertY = false;
-
-    // A row of the previous horizontal extent, scanned for a wall. The bounds keep the literal 0.5 of
-    // the original formula: with the import's unit cells it is half a cell.
-    auto rowHasWall = [&](int row) {
-        if (row < 0 || row >= height)
-            return false;
-        for (int column = std::max(0, TruncateToInt((cw / 2 + prevLeft) / cw));
-             column < width && column <= (prevRight + 0.5f) / cw; ++column)
-            if (IsSolidCell(column, row))
-                return true;
-        return false;
-    };
-    auto columnHasWall = [&](int column) {
-        if (column < 0 || column >= width)
-            return false;
-        for (int row = std::max(0, TruncateToInt((prevTop - ch / 2) / -ch));
-             row < height && row <= -(prevBottom - 0.5f) / ch; ++row)
-            if (IsSolidCell(column, row))
-                return true;
-        return false;
-    };
-
-    // Each axis stops only when its leading edge entered a new row or column this frame.
-    if (delta.y > 0.0f)
+    bool stopX = false, stopY = false;
+    // Where the stopped axes end, as a step from the previous centre.
+    Vec2 kept;
+    if (IsLongMove(delta, cellSize))
     {
-        int row0 = TruncateToInt((prevTop - ch / 2) / -ch);
-        int row1 = TruncateToInt((prevTop + delta.y - ch / 2) / -ch);
-        revertY = row1 < row0 && rowHasWall(row0 - 1);
+        const Vec2 reached = Sweep(q, s, delta, stopX, stopY);
+        kept = Vec2{reached.x - q.x, reached.y - q.y};
     }
-    else if (delta.y < 0.0f)
+    else
     {
-        int row0 = TruncateToInt((prevBottom - ch / 2) / -ch);
-        int row1 = TruncateToInt((prevBottom + delta.y - ch / 2) / -ch);
-        revertY = row1 > row0 && rowHasWall(row0 + 1);
-    }
-    if (delta.x > 0.0f)
-    {
-        int column0 = TruncateToInt((cw / 2 + prevRight) / cw);
-        int column1 = TruncateToInt((cw / 2 + prevRight + delta.x) / cw);
-        revertX = column1 > column0 && columnHasWall(column0 + 1);
-    }
-    else if (delta.x < 0.0f)
-    {
-        int column0 = TruncateToInt((cw / 2 + prevLeft) / cw);
-        int column1 = TruncateToInt((cw / 2 + prevLeft + delta.x) / cw);
-        revertX = column1 < column0 && columnHasWall(column0 - 1);
+        // Each axis stops only when its leading edge entered a new row or column this frame; the
+        // horizontal scan uses the previous vertical extent whatever the vertical step decided.
+        const Edges previous{q.x - s.x / 2, q.x + s.x / 2, q.y - s.y / 2, q.y + s.y / 2};
+        stopY = EntersWallRow(previous, delta.y);
+        stopX = EntersWallColumn(previous, delta.x);
     }
 
-    // A stopped axis goes back to where it was; the other keeps this frame's move.
-    if (revertX)
+    // A stopped axis goes back to where it was, or as far as a long move got; the other keeps this
+    // frame's move.
+    if (stopX)
     {
-        moved.translation.x = physics.previousTranslation.x;
+        moved.translation.x = physics.previousTranslation.x + kept.x;
         physics.velocity.x = 0.0f;
     }
-    if (revertY)
+    if (stopY)
     {
-        moved.translation.y = physics.previousTranslation.y;
+        moved.translation.y = physics.previousTranslation.y + kept.y;
         physics.velocity.y = 0.0f;
     }
     // Cleared whether or not the walls stopped it: the mover sets it again every frame.
     physics.acceleration = Vec2{};
     moved.isDirty = true;
+}
+
+// The bounds keep the literal 0.5 of the original formula: with the import's unit cells it is half a cell.
+bool TilemapCollider::RowHasWall(const Edges& box, int row) const
+{
+    const float cw = cellSize.x;
+    if (row < 0 || row >= height)
+        return false;
+    for (int column = std::max(0, TruncateToInt((cw / 2 + box.left) / cw));
+         column < width && column <= (box.right + 0.5f) / cw; ++column)
+        if (IsSolidCell(column, row))
+            return true;
+    return false;
+}
+
+bool TilemapCollider::ColumnHasWall(const Edges& box, int column) const
+{
+    const float ch = cellSize.y;
+    if (column < 0 || column >= width)
+        return false;
+    for (int row = std::max(0, TruncateToInt((box.top - ch / 2) / -ch));
+         row < height && row <= -(box.bottom - 0.5f) / ch; ++row)
+        if (IsSolidCell(column, row))
+            return true;
+    return false;
+}
+
+bool TilemapCollider::EntersWallRow(const Edges& box, float dy) const
+{
+    const float ch = cellSize.y;
+    if (dy > 0.0f)
+    {
+        const int row0 = TruncateToInt((box.top - ch / 2) / -ch);
+        const int row1 = TruncateToInt((box.top + dy - ch / 2) / -ch);
+        return row1 < row0 && RowHasWall(box, row0 - 1);
+    }
+    if (dy < 0.0f)
+    {
+        const int row0 = TruncateToInt((box.bottom - ch / 2) / -ch);
+        const int row1 = TruncateToInt((box.bottom + dy - ch / 2) / -ch);
+        return row1 > row0 && RowHasWall(box, row0 + 1);
+    }
+    return false;
+}
+
+bool TilemapCollider::EntersWallColumn(const Edges& box, float dx) const
+{
+    const float cw = cellSize.x;
+    if (dx > 0.0f)
+    {
+        const int column0 = TruncateToInt((cw / 2 + box.right) / cw);
+        const int column1 = TruncateToInt((cw / 2 + box.right + dx) / cw);
+        return column1 > column0 && ColumnHasWall(box, column0 + 1);
+    }
+    if (dx < 0.0f)
+    {
+        const int column0 = TruncateToInt((cw / 2 + box.left) / cw);
+        const int column1 = TruncateToInt((cw / 2 + box.left + dx) / cw);
+        return column1 < column0 && ColumnHasWall(box, column0 - 1);
+    }
+    return false;
+}
+
+Vec2 TilemapCollider::Sweep(Vec2 from, Vec2 size, Vec2 delta, bool& stopX, bool& stopY) const
+{
+    const float cw = cellSize.x, ch = cellSize.y;
+    stopX = stopY = false;
+    // Only the stretch of the move that brings the box within two cells of the grid can meet a wall.
+    double begin = 0.0, end = 1.0;
+    ClipToSpan(from.x, size.x, delta.x, -2.5 * cw, (width + 1.5) * cw, begin, end);
+    ClipToSpan(from.y, size.y, delta.y, -(height + 1.5) * ch, 2.5 * ch, begin, end);
+    Vec2 at{from.x + delta.x, from.y + delta.y};
+    if (begin > end)
+        return at;
+
+    const double cells = std::max(std::fabs(delta.x) / cw, std::fabs(delta.y) / ch) * (end - begin);
+    const int pieces = TruncateToInt(cells * kPiecesPerCell) + 1;
+    at = Vec2{static_cast<float>(from.x + delta.x * begin), static_cast<float>(from.y + delta.y * begin)};
+    for (int i = 1; i <= pieces && !(stopX && stopY); ++i)
+    {
+        const double t = begin + (end - begin) * i / pieces;
+        const Vec2 next{static_cast<float>(from.x + delta.x * t), static_cast<float>(from.y + delta.y * t)};
+        const Edges box{at.x - size.x / 2, at.x + size.x / 2, at.y - size.y / 2, at.y + size.y / 2};
+        const bool blockY = !stopY && EntersWallRow(box, next.y - at.y);
+        const bool blockX = !stopX && EntersWallColumn(box, next.x - at.x);
+        stopX = stopX || blockX;
+        stopY = stopY || blockY;
+        if (!stopX)
+            at.x = next.x;
+        if (!stopY)
+            at.y = next.y;
+    }
+    // Past the grid nothing stops it: a free axis ends where the frame took it.
+    if (!stopX)
+        at.x = from.x + delta.x;
+    if (!stopY)
+        at.y = from.y + delta.y;
+    return at;
 }
 
 void TilemapCollider::Render()

@@ -2,6 +2,8 @@
 // Contact: points sampled along a moving rectangle's outline are tested against the solid cells.
 // Response: the rectangle is stopped axis by axis, by comparing its previous and current edges with the
 // rows and columns of the grid, which counts cells from the world origin (the import puts it there).
+// A move of a cell or more (a slow frame) is walked in short pieces, each tested the same way, so the
+// first wall on the way stops it instead of the box passing through.
 // Only rectangles take part; circles never touch the walls.
 #pragma once
 
@@ -44,7 +46,22 @@ public:
     std::vector<int> cells;  // row after row from the top; non-zero = solid. Critters read it too.
 
 private:
+    // A box's edges in world units.
+    struct Edges
+    {
+        float left, right, bottom, top;
+    };
+
     void RefreshCorner();
     void StopAtWalls(Object* other);
+    // The sampled outline of a box of this centre and size has a point in a solid cell.
+    bool OutlineTouches(Vec2 center, float sw, float sh) const;
+    // A box moved by dy (dx) from these edges enters a new row (column) with a solid cell along its extent.
+    bool EntersWallRow(const Edges& box, float dy) const;
+    bool EntersWallColumn(const Edges& box, float dx) const;
+    bool RowHasWall(const Edges& box, int row) const;
+    bool ColumnHasWall(const Edges& box, int column) const;
+    // Walks a long move of a box's centre in pieces; where the centre ends and which axes a wall stopped.
+    Vec2 Sweep(Vec2 from, Vec2 size, Vec2 delta, bool& stopX, bool& stopY) const;
 };
 }

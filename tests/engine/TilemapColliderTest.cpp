@@ -1,11 +1,13 @@
 // The wall grid: which points are inside, when a moving box touches it, and how the box is stopped, on a
 // 5 x 5 grid at the origin with unit cells (cell (c, r) centred at (c, -r)).
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/CircleCollider.h"
 #include "engine/Object.h"
@@ -159,7 +161,6 @@ TEST(TilemapColliderTest, TheResponseStopsEachAxisThatEntersAWall)
         {"up into the wall", {2.0f, -2.1f}, {2.0f, -1.9f}, false, true},
         {"down into the wall", {2.0f, 0.1f}, {2.0f, -0.1f}, false, true},
         {"diagonally into its corner", {0.9f, -2.1f}, {1.1f, -1.9f}, false, false},
-        {"at speed: across the wall in one frame", {0.9f, -1.0f}, {3.4f, -1.0f}, true, false},
         {"away from the wall", {1.1f, -1.0f}, {0.9f, -1.0f}, false, false},
     };
     for (const Case& c : cases)
@@ -237,6 +238,90 @@ TEST(TilemapColliderTest, AMoverInASceneStopsAtTheWallAndSlidesAlongIt)
     EXPECT_NEAR(transform.translation.x + 0.5f, 3.5f, 0.04f);
     EXPECT_NEAR(transform.translation.y - 0.5f, -2.5f, 0.04f);
     manager.Exit();
+}
+
+// The Meadow's own wall grid, from its scene file.
+Object* MakeMeadowWalls()
+{
+    static const nlohmann::json layer = [] {
+        std::ifstream file(std::string(R37_SOURCE_DIR) + "/game/Data/Scenes/Meadow.json");
+        const nlohmann::json scene = nlohmann::json::parse(file, nullptr, false);
+        if (scene.is_object() && scene.contains("layers"))
+            for (const nlohmann::json& each : scene["layers"])
+                if (each.value("name", "") == "Walls")
+                    return each;
+        return nlohmann::json();
+    }();
+    if (layer.is_null())
+        return nullptr;
+    Object* walls = MakeWalls({}, layer["width"].get<int>(), layer["height"].get<int>());
+    walls->GetComponent<TilemapCollider>()->cells = layer["data"].get<std::vector<int>>();
+    return walls;
+}
+
+// A frame of a whole second (the longest the engine passes on) at the player's top speed, straight at
+// each kind of wall the Meadow has: whatever lies beyond, the box stops just short of the first wall.
+TEST(TilemapColliderTest, ALongFrameStopsAtTheFirstWallOnTheWayForEveryKindOfWall)
+{
+    struct Case
+    {
+        const char* what;
+        Vec2 start;
+        Vec2 direction;
+        std::pair<int, int> wall; // the first solid cell ahead, or (-1, -1) when the way is free
+    } cases[] = {
+        {"the south border", {20, -27}, {0, -1}, {20, 29}},
+        {"the north border", {20, -2}, {0, 1}, {20, 0}},
+        {"the west border", {2.5f, -17}, {-1, 0}, {0, 17}},
+        {"the east border", {36.5f, -17}, {1, 0}, {39, 17}},
+        {"the stream, two cells wide, from the west", {7, -24}, {1, 0}, {9, 24}},
+        {"the stream from the east", {12.5f, -24}, {-1, 0}, {10, 24}},
+        {"a bend of the stream", {8, -25}, {0, -1}, {8, 28}},
+        {"the pond's stepped shore from the west", {3, -8}, {1, 0}, {5, 8}},
+        {"the pond's stepped shore from below", {12, -10}, {0, 1}, {12, 7}},
+        {"the ruin's thin wall from inside", {34, -6}, {1, 0}, {36, 6}},
+        {"the free end of a wall", {33, -23.5f}, {0, 1}, {33, 21}},
+        {"the ruin's doorway lets it through", {29, -5}, {0, 1}, {-1, -1}},
+    };
+    const Vec2 size{0.5f, 0.3f}; // the player's box
+    const float speed = 4.0f;    // the player's top speed
+    for (const Case& c : cases)
+    {
+        ObjectManager manager;
+        Object* walls = MakeMeadowWalls();
+        ASSERT_NE(walls, nullptr) << "the Meadow has a wall layer";
+        const TilemapCollider& grid = *walls->GetComponent<TilemapCollider>();
+        const bool free = c.wall.first < 0;
+        ASSERT_TRUE(free || grid.IsSolidCell(c.wall.first, c.wall.second)) << c.what << ": the map changed";
+        manager.AddObject(walls);
+        Object* mover = MakeMover(c.start, c.start, size);
+        manager.AddObject(mover);
+        manager.Update(0.0f);
+        Physics& physics = *mover->GetComponent<Physics>();
+        physics.velocity = Vec2{c.direction.x * speed, c.direction.y * speed};
+        physics.acceleration = Vec2{};
+        manager.Update(1.0f);
+
+        const Vec2 at = mover->GetComponent<Transform>()->translation;
+        if (free)
+        {
+            EXPECT_FLOAT_EQ(at.x, c.start.x + c.direction.x * speed) << c.what;
+            EXPECT_FLOAT_EQ(at.y, c.start.y + c.direction.y * speed) << c.what;
+            manager.Exit();
+            continue;
+        }
+        // The leading edge and the face of the wall it runs at, measured along the move.
+        const float along = c.direction.x != 0.0f ? c.direction.x : c.direction.y;
+        const float lead = (c.direction.x != 0.0f ? at.x + along * size.x / 2 : at.y + along * size.y / 2) * along;
+        const float face =
+            (c.direction.x != 0.0f ? c.wall.first - along * 0.5f : -c.wall.second - along * 0.5f) * along;
+        EXPECT_LE(lead, face) << c.what << ": went into or through the wall, to " << at.x << ", " << at.y;
+        EXPECT_GT(lead, face - 0.1f) << c.what << ": stopped short of the wall, at " << at.x << ", " << at.y;
+        EXPECT_FLOAT_EQ(c.direction.x != 0.0f ? at.y : at.x, c.direction.x != 0.0f ? c.start.y : c.start.x)
+            << c.what << ": the other axis does not move";
+        EXPECT_EQ(c.direction.x != 0.0f ? physics.velocity.x : physics.velocity.y, 0.0f) << c.what;
+        manager.Exit();
+    }
 }
 
 TEST(TilemapColliderTest, TheInspectorIsTheBaseCollidersTriggerBox)
