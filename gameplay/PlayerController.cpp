@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include <imgui.h>
@@ -10,14 +11,18 @@
 #include "engine/EngineCore.h"
 #include "engine/GenericEvent.h"
 #include "engine/Object.h"
+#include "engine/ObjectManager.h"
 #include "engine/Physics.h"
 #include "engine/Stream.h"
+#include "engine/TilemapCollider.h"
+#include "engine/TraceSystem.h"
 #include "engine/Transform.h"
 #include "engine/audio/AudioEmitter.h"
 #include "engine/graphics/Matrix4.h"
 #include "engine/graphics/ParticleEmitter.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteAnimator.h"
+#include "engine/graphics/TilemapRenderer.h"
 #include "gameplay/SaveSystem.h"
 
 namespace R37
@@ -40,6 +45,75 @@ Vec2 SavedPlayerPosition()
 {
     SaveSystem* saves = EngineCore::GetInstance().GetSystem<SaveSystem>();
     return saves ? saves->playerPosition : Vec2{};
+}
+
+// Where a tile layer lies: its object's translation is the centre of the top-left cell, its scale the
+// size of a cell, rows run down from the top.
+struct LayerGrid
+{
+    float left, top, cellWidth, cellHeight;
+    int width, height;
+};
+
+bool GridOf(const Object& object, int width, int height, LayerGrid& grid)
+{
+    const Transform* transform = object.GetComponent<Transform>();
+    if (!transform)
+        return false;
+    const Vec2 center = transform->GetWorldTranslation(false, false);
+    const Vec2 cell = transform->GetWorldScale();
+    if (!(cell.x > 0.0f) || !(cell.y > 0.0f) || width <= 0 || height <= 0)
+        return false;
+    grid = LayerGrid{center.x - cell.x / 2, center.y + cell.y / 2, cell.x, cell.y, width, height};
+    return true;
+}
+
+// The cell under a point on the layer, its outer edges included; false off the layer.
+bool CellAt(const LayerGrid& grid, Vec2 point, int& column, int& row)
+{
+    const float across = (point.x - grid.left) / grid.cellWidth;
+    const float down = (grid.top - point.y) / grid.cellHeight;
+    if (!(across >= 0.0f && across <= grid.width && down >= 0.0f && down <= grid.height))
+        return false;
+    column = std::min(static_cast<int>(across), grid.width - 1);
+    row = std::min(static_cast<int>(down), grid.height - 1);
+    return true;
+}
+
+// Why the player cannot start at a position in this scene, or null when it can: inside a wall, or off
+// every tile layer of a scene that has some. Layers still waiting to start count: the scene's objects
+// start in file order, and the player may come first.
+const char* WhyNotAStart(const ObjectManager& manager, Vec2 position)
+{
+    bool anyLayer = false, onLayer = false, inWall = false;
+    auto visit = [&](const Object* object) {
+        LayerGrid grid{};
+        int column = 0, row = 0;
+        if (const TilemapCollider* walls = object->GetComponent<TilemapCollider>())
+        {
+            anyLayer = true;
+            if (GridOf(*object, walls->width, walls->height, grid) && CellAt(grid, position, column, row))
+            {
+                onLayer = true;
+                inWall = inWall || walls->IsSolidCell(column, row);
+            }
+        }
+        if (const TilemapRenderer* tiles = object->GetComponent<TilemapRenderer>())
+        {
+            anyLayer = true;
+            onLayer = onLayer || (GridOf(*object, tiles->width, tiles->height, grid) &&
+                                  CellAt(grid, position, column, row));
+        }
+    };
+    for (const Object* object : manager.objects)
+        visit(object);
+    for (const Object* object : manager.pending)
+        visit(object);
+    if (inWall)
+        return "lies inside a wall";
+    if (anyLayer && !onLayer)
+        return "lies outside the map";
+    return nullptr;
 }
 
 void PlayWalkSound(const Object& object)
@@ -165,6 +239,16 @@ void PlayerController::Initialize()
     if (saved.x == 0.0f && saved.y == 0.0f)
         return;
     Object* object = GetOwner();
+    // A save made after a fall through a wall must not keep the player there for good.
+    const ObjectManager* manager = object ? dynamic_cast<const ObjectManager*>(object->owner) : nullptr;
+    if (const char* why = manager ? WhyNotAStart(*manager, saved) : nullptr)
+    {
+        char place[64];
+        std::snprintf(place, sizeof place, "(%g, %g)", saved.x, saved.y);
+        Trace(2) << "[PlayerController] The saved position " << place << " " << why
+                 << "; the player starts where the scene puts them.\n";
+        return;
+    }
     if (Transform* transform = object ? object->GetComponent<Transform>() : nullptr)
     {
         transform->translation = saved;

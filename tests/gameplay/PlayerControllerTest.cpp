@@ -10,10 +10,12 @@
 
 #include "engine/Physics.h"
 #include "engine/Stream.h"
+#include "engine/TilemapCollider.h"
 #include "engine/audio/AudioEmitter.h"
 #include "engine/graphics/ParticleEmitter.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteAnimator.h"
+#include "engine/graphics/TilemapRenderer.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/SaveSystem.h"
 #include "tests/gameplay/PlayerFixture.h"
@@ -304,6 +306,62 @@ TEST_F(PlayerControllerTest, StartsAtTheSavedPositionUnlessNoneWasSaved)
         manager.Update(0.0f);
     }
     // Taken out unsaved: its Exit would write the test's saves.
+    engine.systems.erase(std::find(engine.systems.begin(), engine.systems.end(), saves));
+    delete saves;
+}
+
+// A save made after a fall through a wall names a place no player can stand: the scene's place stands.
+TEST_F(PlayerControllerTest, ASavedPositionInAWallOrOffTheMapIsNotRestored)
+{
+    SaveSystem* saves = engine.AddSystem<SaveSystem>();
+    // A 5 x 5 map at the origin with unit cells, (c, r) centred at (c, -r); one wall at (2, 1).
+    auto addLayers = [this] {
+        Object* walls = Place("TilemapCollider-Walls", Vec2{});
+        TilemapCollider* grid = new TilemapCollider();
+        grid->width = grid->height = 5;
+        grid->cells.assign(25, 0);
+        grid->cells[1 * 5 + 2] = 1;
+        walls->AddComponent(grid);
+        Object* ground = Place("TilemapRender-Ground", Vec2{});
+        TilemapRenderer* tiles = new TilemapRenderer();
+        tiles->width = tiles->height = 5;
+        tiles->tiles.assign(25, 1);
+        ground->AddComponent(tiles);
+    };
+    struct Case
+    {
+        Vec2 saved;
+        bool restored;
+        const char* logged; // null: nothing logged
+    };
+    const Case cases[] = {
+        {{2.0f, -1.0f}, false, "The saved position (2, -1) lies inside a wall"},
+        {{2.4f, -0.6f}, false, "The saved position (2.4, -0.6) lies inside a wall"},
+        {{20.0f, -37.0f}, false, "The saved position (20, -37) lies outside the map"},
+        {{1.0f, -1.0f}, true, nullptr},
+        {{4.4f, -4.4f}, true, nullptr},
+    };
+    for (bool layersFirst : {true, false})
+        for (const Case& c : cases)
+        {
+            saves->playerPosition = c.saved;
+            Testing::LogCapture log(TraceWarning);
+            if (layersFirst)
+                addLayers();
+            Object* placed = Place("Player", Vec2{3.0f, -3.0f});
+            placed->AddComponent(new PlayerController());
+            if (!layersFirst)
+                addLayers(); // the player starts before the layers do
+            manager.Update(0.0f);
+            const Vec2 at = placed->GetComponent<Transform>()->translation;
+            const Vec2 expected = c.restored ? c.saved : Vec2{3.0f, -3.0f};
+            EXPECT_EQ(at.x, expected.x) << c.saved.x << ", " << c.saved.y;
+            EXPECT_EQ(at.y, expected.y) << c.saved.x << ", " << c.saved.y;
+            const std::string text = log.Text();
+            const std::string wanted = c.logged ? c.logged : "[PlayerController]";
+            EXPECT_EQ(text.find(wanted) != std::string::npos, c.logged != nullptr) << text;
+            manager.Exit();
+        }
     engine.systems.erase(std::find(engine.systems.begin(), engine.systems.end(), saves));
     delete saves;
 }
