@@ -29,6 +29,9 @@ namespace R37
 {
 namespace
 {
+constexpr float kLongestStep = 1.0f / 60.0f; // seconds
+constexpr int kMostSteps = 3600;             // a minute of game time in one frame
+
 bool IsActionDown(const std::string& action)
 {
     AliasSystem* aliases = EngineCore::GetInstance().GetSystem<AliasSystem>();
@@ -335,19 +338,27 @@ void PlayerController::ApplyVelocity(float dt)
         d.x /= length;
         d.y /= length;
     }
+    // Acceleration and friction act in steps of at most a 60th of a second: a frame at 60 frames a second
+    // or faster is one step, a slow frame as many as the frames it stands for, so the walking speed does
+    // not depend on the frame rate. The bound on steps only keeps a wild time scale from stalling a frame.
+    const int steps = std::clamp(SaturateToInt(std::ceil(dt / kLongestStep)), 1, kMostSteps);
+    const float step = dt / static_cast<float>(steps);
     Vec2 v = physics->velocity;
-    v.x += d.x * (dt * acceleration);
-    v.y += d.y * (dt * acceleration);
-    // A long frame must stop the player, never send it backwards.
-    const float loss = std::min(dt * friction, 1.0f);
-    v.x -= v.x * loss;
-    v.y -= v.y * loss;
-    const float squared = v.x * v.x + v.y * v.y;
-    if (squared > maxVelocity * maxVelocity)
+    for (int i = 0; i < steps; ++i)
     {
-        const float scale = maxVelocity / std::sqrt(squared);
-        v.x *= scale;
-        v.y *= scale;
+        v.x += d.x * (step * acceleration);
+        v.y += d.y * (step * acceleration);
+        // Friction stops the player, never sends it backwards.
+        const float loss = std::min(step * friction, 1.0f);
+        v.x -= v.x * loss;
+        v.y -= v.y * loss;
+        const float squared = v.x * v.x + v.y * v.y;
+        if (squared > maxVelocity * maxVelocity)
+        {
+            const float scale = maxVelocity / std::sqrt(squared);
+            v.x *= scale;
+            v.y *= scale;
+        }
     }
     physics->velocity = v;
 }

@@ -166,10 +166,11 @@ TEST_F(PlayerControllerTest, VelocityAcceleratesAlongTheInputLosesFrictionAndKee
     const Case cases[] = {
         {"no acceleration or friction", 0, 0, 4, {1, 2}, {'D'}, 0.5f, {1, 2}},
         {"along an axis", 10, 0, 100, {0, 0}, {'D'}, 0.5f, {5, 0}},
-        {"friction removes its share", 0, 0.5f, 100, {4, -2}, {}, 1.0f, {2, -1}},
-        {"dt * friction of 1 stops", 10, 2, 100, {3, 3}, {'D'}, 0.5f, {0, 0}},
-        {"a frame past 1 / friction stops, never reverses", 0, 10, 100, {3, -2}, {}, 0.25f, {0, 0}},
-        {"walking at 4 frames a second stops, never reverses", 10, 10, 100, {0, 0}, {'D'}, 0.25f, {0, 0}},
+        {"friction removes its share of a frame", 0, 30, 100, {4, -2}, {}, frame, {2, -1}},
+        {"dt * friction of 1 stops", 600, 60, 100, {3, 3}, {'D'}, frame, {0, 0}},
+        {"friction past a whole frame stops, never reverses", 0, 100, 100, {3, -2}, {}, frame, {0, 0}},
+        {"a slow frame with strong friction stops, never reverses", 0, 100, 100, {3, -2}, {}, 0.25f, {0, 0}},
+        {"above 60 frames a second a frame is one step", 48, 10, 4, {1, 0}, {'D'}, 1.0f / 144, {1.2407407f, 0}},
         {"exactly the limit stays", 0, 0, 5, {3, 4}, {}, 0.1f, {3, 4}},
         {"past the limit is scaled back", 0, 0, 2.5f, {3, 4}, {}, 0.1f, {1.5f, 2}},
         {"the diagonal obeys the same limit", 100, 0, 4, {0, 0}, {'W', 'D'}, 1.0f, {4 * diagonal, 4 * diagonal}},
@@ -188,6 +189,29 @@ TEST_F(PlayerControllerTest, VelocityAcceleratesAlongTheInputLosesFrictionAndKee
         Hold({});
         controller->direction = Vec2{};
     }
+}
+
+// Holding a direction for four seconds covers the same ground whatever the frame rate.
+TEST_F(PlayerControllerTest, WalkingCoversTheSameGroundAtAnyFrameRate)
+{
+    MakePlayer();
+    Transform& transform = *player->GetComponent<Transform>();
+    auto walk = [&](int framesPerSecond) {
+        transform.translation = Vec2{};
+        physics->velocity = Vec2{};
+        Step({});
+        const float startX = transform.translation.x;
+        for (int i = 0; i < 4 * framesPerSecond; ++i)
+        {
+            Hold({'D'});
+            manager.Update(1.0f / static_cast<float>(framesPerSecond));
+        }
+        return (transform.translation.x - startX) / 4.0f;
+    };
+    const float atSixty = walk(60);
+    ASSERT_GT(atSixty, 3.5f) << "near the top speed of 4";
+    for (int framesPerSecond : {5, 10, 30, 60})
+        EXPECT_NEAR(walk(framesPerSecond), atSixty, atSixty / 10) << framesPerSecond << " frames a second";
 }
 
 TEST_F(PlayerControllerTest, DrawPriorityFollowsTheHeightOnScreen)
