@@ -36,6 +36,23 @@ void TakeDown(Object* object)
     delete object;
 }
 
+// Takes down what lies more than `levels` levels below object; true when anything was.
+bool CutBelow(Object* object, int levels)
+{
+    if (levels <= 0)
+    {
+        bool any = !object->children.empty();
+        for (Object* child : object->children)
+            TakeDown(child);
+        object->children.clear();
+        return any;
+    }
+    bool any = false;
+    for (Object* child : object->children)
+        any = CutBelow(child, levels - 1) || any;
+    return any;
+}
+
 void LogPreloadFailure(const std::error_code& error)
 {
     Trace(2) << "[ObjectFactorySystem] Failed to list \"" << kArchetypeFolder << "\" (" << error.message()
@@ -158,29 +175,42 @@ BaseComponent* ObjectFactorySystem::FindPrototype(const std::string& componentNa
 Object* ObjectFactorySystem::MakeObject(const std::string& archetypeName, bool cacheOnly,
                                         const std::string& newName)
 {
-    // A failed load keeps its null entry, which answers every later request until the cache is
-    // cleared: a name asked for every frame must not grow the cache and the log every frame.
-    const ArchetypeEntry* cached = nullptr;
-    for (auto entry = archetypes.rbegin(); entry != archetypes.rend(); ++entry)
-    {
-        if (entry->name == archetypeName)
-        {
-            cached = &*entry;
-            break;
-        }
-    }
-    Object* archetype = cached ? cached->archetype : LoadArchetype(archetypeName);
+    int baseChain = 0;
+    Object* archetype = FindArchetype(archetypeName, baseChain);
     if (!archetype || cacheOnly)
         return nullptr;
     return newName == "NULL" ? new Object(*archetype) : new Object(*archetype, newName);
 }
 
-Object* ObjectFactorySystem::LoadArchetype(const std::string& archetypeName)
+Object* ObjectFactorySystem::FindArchetype(const std::string& archetypeName, int& baseChain)
+{
+    // A failed load keeps its null entry, which answers every later request until the cache is
+    // cleared: a name asked for every frame must not grow the cache and the log every frame.
+    for (auto entry = archetypes.rbegin(); entry != archetypes.rend(); ++entry)
+    {
+        if (entry->name == archetypeName)
+        {
+            baseChain = entry->baseChain;
+            return entry->archetype;
+        }
+    }
+    return LoadArchetype(archetypeName, baseChain);
+}
+
+Object* ObjectFactorySystem::LoadArchetype(const std::string& archetypeName, int& baseChain)
 {
     if (building.count(archetypeName))
     {
         Trace(2) << "[ObjectFactorySystem] Archetype \"" << archetypeName
                  << "\" is based on itself; its base starts empty.\n";
+        return nullptr;
+    }
+    // Each archetype loaded while another is being built is one more level of recursion. Not cached:
+    // asked for on its own later, it loads.
+    if (building.size() >= static_cast<size_t>(kMaxBaseChain))
+    {
+        Trace(2) << "[ObjectFactorySystem] Archetype \"" << archetypeName << "\" lies more than " << kMaxBaseChain
+                 << " archetypes deep; it is not loaded here.\n";
         return nullptr;
     }
     if (!IsSafeDataName(archetypeName))
@@ -199,23 +229,52 @@ Object* ObjectFactorySystem::LoadArchetype(const std::string& archetypeName)
         return nullptr;
     }
     building.insert(archetypeName);
-    Object* archetype = BuildObject(stream, "NULL");
+    Object* archetype = BuildObject(stream, "NULL", baseChain);
     building.erase(archetypeName);
-    archetypes.push_back({archetype, archetypeName});
+    archetypes.push_back({archetype, archetypeName, baseChain});
     return archetype;
 }
 
 Object* ObjectFactorySystem::BuildObject(Stream& stream, std::string objectName)
+{
+    int baseChain = 0;
+    return BuildObject(stream, std::move(objectName), baseChain);
+}
+
+Object* ObjectFactorySystem::MakeBase(const std::string& baseName, const std::string& objectName, int& baseChain)
+{
+    Object* base = FindArchetype(baseName, baseChain);
+    if (!base)
+        return nullptr;
+    if (baseChain >= kMaxBaseChain)
+    {
+        Trace(2) << "[ObjectFactorySystem] Base archetype \"" << baseName << "\" is built from " << baseChain
+                 << " archetypes already; a chain of \"Base Archetype\" links is not followed further.\n";
+        return nullptr;
+    }
+    Object* object = objectName == "NULL" ? new Object(*base) : new Object(*base, objectName);
+    // The base's children now hang at this object's level, which counts towards the limit.
+    if (CutBelow(object, kMaxChildDepth - childDepth))
+        Trace(2) << "[ObjectFactorySystem] \"Child Objects\" of base \"" << baseName << "\" nest deeper than "
+                 << kMaxChildDepth << " levels here; they are skipped.\n";
+    return object;
+}
+
+Object* ObjectFactorySystem::BuildObject(Stream& stream, std::string objectName, int& baseChain)
 {
     if (objectName == "NULL")
         stream.Read("Object Name", objectName);
 
     Object* object = nullptr;
     std::string baseName;
+    baseChain = 1;
     if (stream.Read("Base Archetype", baseName))
     {
-        object = MakeObject(baseName, false, objectName);
-        if (!object)
+        int chainBelow = 0;
+        object = MakeBase(baseName, objectName, chainBelow);
+        if (object)
+            baseChain += chainBelow;
+        else
             Trace(2) << "[ObjectFactorySystem] Failed to make base object out of: \"" << baseName << "\"\n";
     }
     if (!object)

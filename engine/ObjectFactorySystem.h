@@ -23,6 +23,7 @@ public:
     {
         Object* archetype = nullptr; // owned; null records a failed load
         std::string name;            // the name it was requested under, e.g. "UI/Goal/BaseBar"
+        int baseChain = 0;           // archetypes its root was built from, itself included
     };
 
     ObjectFactorySystem();
@@ -49,7 +50,11 @@ public:
     BaseComponent* FindPrototype(const std::string& componentName) const;
 
     // How deep "Child Objects" may nest: each level is a recursion, and a deep enough file ran the stack out.
+    // The levels are counted across archetype links: children copied from a base count from where they land.
     static constexpr int kMaxChildDepth = 64;
+    // How many archetypes one may be built from through "Base Archetype" links: loading a base is a
+    // recursion, and every link copies all the components before it.
+    static constexpr int kMaxBaseChain = 64;
     // Levels of "Child Objects" being built right now; Object::Read refuses to go past kMaxChildDepth.
     int childDepth = 0;
 
@@ -60,7 +65,15 @@ public:
 
 private:
     void AddEnginePrototypes();
-    Object* LoadArchetype(const std::string& archetypeName);
+    // The cached archetype, loaded first when it is not cached yet; null when it cannot be had.
+    // baseChain receives the entry's chain.
+    Object* FindArchetype(const std::string& archetypeName, int& baseChain);
+    Object* LoadArchetype(const std::string& archetypeName, int& baseChain);
+    // As BuildObject; baseChain receives the number of archetypes the object was built from.
+    Object* BuildObject(Stream& stream, std::string objectName, int& baseChain);
+    // The object starts as a copy of the base, cut where its children would nest too deep; null when the
+    // base cannot be had or its chain is already as long as allowed.
+    Object* MakeBase(const std::string& baseName, const std::string& objectName, int& baseChain);
     // Name is the file name up to its last "."; only ".json" entries are archetypes.
     void PreloadEntry(const std::string& extension, const std::string& stem);
     // Names whose files are being built right now: a base naming one of them would recurse forever.

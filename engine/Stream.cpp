@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <sstream>
 #include <utility>
 
@@ -157,21 +158,31 @@ void ReadFailed(const std::string& key)
 
 Stream::Stream() : value(new json()) {}
 
-Stream::Stream(const std::string& path) : valid(false), value(new json())
+Stream::Stream(const std::string& path, size_t maxBytes) : valid(false), value(new json())
 {
     // Regular files only: a FIFO named by data would block the game for ever.
+    const auto failed = [&](const std::string& reason) {
+        *value = json();
+        LogError("[Stream] Failed to open \"" + path + "\"" + reason + ".\n");
+    };
     std::string text;
-    if (!Platform::ReadRegularFile(path, text))
+    switch (Platform::ReadRegularFile(path, maxBytes, text))
     {
-        LogError("[Stream] Failed to open \"" + path + "\".\n");
-        return;
+    case Platform::FileRead::Done: break;
+    case Platform::FileRead::TooLarge: failed(": larger than " + std::to_string(maxBytes) + " bytes"); return;
+    case Platform::FileRead::OutOfMemory: failed(": out of memory"); return;
+    case Platform::FileRead::Unreadable: failed(""); return;
     }
-    std::istringstream file(std::move(text));
     try
     {
         // Reads the first complete value only; what follows it is not looked at.
+        std::istringstream file(std::move(text));
         file >> *value;
         valid = true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        failed(": out of memory");
     }
     catch (const std::exception&)
     {

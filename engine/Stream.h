@@ -12,6 +12,7 @@
 
 #include "engine/MathTypes.h"
 #include "engine/TraceSystem.h"
+#include "platform/RegularFile.h"
 
 namespace R37
 {
@@ -22,8 +23,9 @@ class Stream
 public:
     // A valid Stream owning a new null value: the start of a document to write, or a nested read target.
     Stream();
-    // Owns the parsed document of the file; valid only when the file opened and parsed.
-    explicit Stream(const std::string& path);
+    // Owns the parsed document of the file; valid only when the file opened and parsed. A file larger
+    // than maxBytes (the limit for its kind of data) is not read.
+    explicit Stream(const std::string& path, size_t maxBytes = Platform::kMaxDataFileBytes);
     ~Stream();
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;

@@ -34,17 +34,19 @@ void TraceSystem::Read(Stream& stream)
 
 void TraceSystem::Initialize()
 {
-    logFile.close();
-    logFile.clear();
-    // One log per run; when the folder is missing the stream stays failed and only stderr is written.
-    logFile.open(EngineCore::GetInstance().dataFolder + logFileName, std::ios::out | std::ios::trunc);
+    // One log per run; when the folder is missing, or anything but a regular file is there, only the
+    // error stream is written.
+    const std::string path = EngineCore::GetInstance().dataFolder + logFileName;
+    const Platform::LogFile::OpenResult opened = logFile.Open(path);
     level = 3;
     *this << "Trace System: Initalized sucessfully.\n";
+    if (opened == Platform::LogFile::OpenResult::Refused)
+        *this << "[TraceSystem] \"" << path << "\" is not a regular file; it is left alone.\n";
 }
 
 void TraceSystem::Exit()
 {
-    logFile.close();
+    logFile.Close();
 }
 
 TraceSystem& TraceSystem::SetLevel(int newLevel)
@@ -72,11 +74,7 @@ TraceSystem& TraceSystem::WritePiece(const std::string& piece)
 {
     if (level < threshold)
         return *this;
-    if (logFile.is_open())
-    {
-        logFile << piece;
-        logFile.flush(); // the log must survive a crash
-    }
+    logFile.Write(piece); // unbuffered: the log must survive a crash
     // Colour only on a terminal, so a pipe or a test reads plain text.
     const char* colour = isatty(STDERR_FILENO) ? ColourFor(level) : nullptr;
     if (colour)

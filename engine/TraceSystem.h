@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <type_traits>
 
 #include "engine/BaseSystem.h"
+#include "platform/LogFile.h"
 
 namespace R37
 {
@@ -47,7 +47,7 @@ public:
 
     int level = 2;                     // persists after a message: an unset level is inherited
     TraceLevel threshold = TraceError; // "Error Level"
-    std::ofstream logFile;
+    Platform::LogFile logFile; // a regular file or nothing: a link, FIFO or device there is not written
     const std::string logFileName = "Trace.log";
 
 private:

@@ -30,4 +30,18 @@ const A* LookUpAsset(const std::string& assetName)
     auto* library = EngineCore::GetInstance().GetSystem<AssetLibrarySystem<const A>>();
     return library ? library->GetAsset(assetName) : nullptr;
 }
+
+// As LookUpAsset, but "NULL", which the writers store for no asset, names nothing and is not looked up.
+template <typename A>
+const A* LookUpAssetUnlessNull(const std::string& assetName)
+{
+    return assetName == "NULL" ? nullptr : LookUpAsset<A>(assetName);
+}
+
+// What a writer stores so that its reader finds the same asset again: its name, or "NULL" for none.
+template <typename A>
+std::string AssetNameOrNull(const A* asset)
+{
+    return asset ? asset->name : std::string("NULL");
+}
 }

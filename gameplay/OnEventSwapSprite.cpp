@@ -22,7 +22,7 @@ void OnEventSwapSprite::Read(Stream& stream)
     stream.Read("Delay", delay);
     std::string spriteName;
     if (stream.Read("Sprite", spriteName))
-        sprite = spriteName == "NULL" ? nullptr : LookUpAsset<SpriteSource>(spriteName);
+        sprite = LookUpAssetUnlessNull<SpriteSource>(spriteName);
 }
 
 void OnEventSwapSprite::Write(Stream& stream)
@@ -30,6 +30,7 @@ void OnEventSwapSprite::Write(Stream& stream)
     stream.Write("Save System", saveSystem);
     stream.Write("Key", key);
     stream.Write("Delay", delay);
+    stream.Write("Sprite", AssetNameOrNull(sprite));
 }
 
 void OnEventSwapSprite::Initialize()

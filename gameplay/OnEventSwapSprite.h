@@ -19,7 +19,7 @@ public:
     ~OnEventSwapSprite() override;
 
     void Read(Stream& stream) override;  // "Save System", "Key", "Delay", "Sprite"
-    void Write(Stream& stream) override; // "Save System", "Key", "Delay"
+    void Write(Stream& stream) override; // "Save System", "Key", "Delay", "Sprite" ("NULL" for none)
     void Initialize() override;
     void Update(float dt) override;
     BaseComponent* Clone() const override;

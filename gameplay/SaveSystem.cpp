@@ -21,6 +21,7 @@
 #include "engine/graphics/GraphicsSystem.h"
 #include "gameplay/ResourceInventorySystem.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/SoundEngine.h"
 
 namespace R37
@@ -180,7 +181,8 @@ void SaveSystem::SaveGame()
 
 void SaveSystem::LoadGame()
 {
-    Stream save(gameSavePath); // a missing or broken file is logged here and reads as empty
+    // A missing, broken or oversized file is logged here and reads as empty.
+    Stream save(gameSavePath, Platform::kMaxSaveFileBytes);
     SetAsideIfUnreadable(save, gameSavePath);
     ZeroInventory();
 
@@ -262,7 +264,7 @@ void SaveSystem::SaveSettings()
 
 void SaveSystem::LoadSettings()
 {
-    Stream settings(settingsSavePath);
+    Stream settings(settingsSavePath, Platform::kMaxSaveFileBytes);
     SetAsideIfUnreadable(settings, settingsSavePath);
     for (const char* key : {"Master", "SFX", "Ambience"})
     {

@@ -9,8 +9,9 @@
 // HasEventOccurred at their start to put themselves straight into their end state.
 //
 // Files are replaced atomically (a new file renamed over the old), so a crash or a full disk while
-// saving keeps the previous save. A missing or broken file is logged by the stream and loads as empty;
-// a broken one is first moved aside to "<file>.unreadable", so the next save cannot destroy it.
+// saving keeps the previous save. A missing, broken or oversized file is logged by the stream and loads
+// as empty; a broken or oversized one is first moved aside to "<file>.unreadable", so the next save
+// cannot destroy it.
 #pragma once
 
 #include <set>

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,46 +11,61 @@ namespace R37::Platform
 namespace
 {
 template <typename Bytes>
-bool ReadInto(const std::string& path, Bytes& contents)
+FileRead ReadOpened(int fd, size_t maxBytes, Bytes& contents)
 {
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     struct stat status = {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-    {
-        ::close(fd);
-        return false;
-    }
-    contents.clear();
-    if (status.st_size > 0)
-        contents.reserve(static_cast<size_t>(status.st_size));
+        return FileRead::Unreadable;
+    if (status.st_size < 0 || static_cast<unsigned long long>(status.st_size) > maxBytes)
+        return FileRead::TooLarge;
+    contents.reserve(static_cast<size_t>(status.st_size));
     char buffer[65536];
-    bool ok = true;
     for (;;)
     {
         ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            ok = false;
-        if (got <= 0)
-            break;
+            return FileRead::Unreadable;
+        if (got == 0)
+            return FileRead::Done;
+        // The file may have grown since it was looked at.
+        if (static_cast<size_t>(got) > maxBytes - contents.size())
+            return FileRead::TooLarge;
         contents.insert(contents.end(), buffer, buffer + got);
     }
+}
+
+template <typename Bytes>
+FileRead ReadInto(const std::string& path, size_t maxBytes, Bytes& contents)
+{
+    contents.clear();
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return FileRead::Unreadable;
+    FileRead result = FileRead::OutOfMemory;
+    try
+    {
+        result = ReadOpened(fd, maxBytes, contents);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
     ::close(fd);
-    return ok;
+    if (result != FileRead::Done)
+        Bytes().swap(contents);
+    return result;
 }
 }
 
-bool ReadRegularFile(const std::string& path, std::string& contents)
+FileRead ReadRegularFile(const std::string& path, size_t maxBytes, std::string& contents)
 {
-    return ReadInto(path, contents);
+    return ReadInto(path, maxBytes, contents);
 }
 
-bool ReadRegularFile(const std::string& path, std::vector<unsigned char>& contents)
+FileRead ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<unsigned char>& contents)
 {
-    return ReadInto(path, contents);
+    return ReadInto(path, maxBytes, contents);
 }
 }

@@ -349,7 +349,7 @@ SoundResult LoadSoundBank(const std::string& fileName)
     if (std::find(s.loadedBanks.begin(), s.loadedBanks.end(), bankKey) != s.loadedBanks.end())
         return SoundResult::Success;
     std::vector<unsigned char> bytes;
-    if (!s.resolver || !s.resolver->ReadFile(fileName, bytes))
+    if (!s.resolver || !s.resolver->ReadFile(fileName, kMaxSoundBankFileBytes, bytes))
         return SoundResult::FileNotFound;
     SoundBankText bank;
     std::string error;
@@ -362,7 +362,7 @@ SoundResult LoadSoundBank(const std::string& fileName)
         if (file.empty() || s.clips.count(file) || newClips.count(file))
             return SoundResult::Success;
         std::vector<unsigned char> data;
-        if (!s.resolver->ReadFile(file, data))
+        if (!s.resolver->ReadFile(file, kMaxSoundClipFileBytes, data))
             return SoundResult::FileNotFound;
         auto clip = std::make_unique<SoundClip>();
         if (!DecodeSoundClip(data, *clip, error))

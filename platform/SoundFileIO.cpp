@@ -34,7 +34,7 @@ void SoundFileIO::AddBasePath(const std::string& path)
     basePaths.push_back(path + "/");
 }
 
-bool SoundFileIO::ReadFile(const std::string& fileName, std::vector<unsigned char>& bytes) const
+bool SoundFileIO::ReadFile(const std::string& fileName, size_t maxBytes, std::vector<unsigned char>& bytes) const
 {
     const std::string language = CurrentSoundLanguage();
     for (const std::string& base : basePaths)
@@ -45,7 +45,7 @@ bool SoundFileIO::ReadFile(const std::string& fileName, std::vector<unsigned cha
         candidates.push_back(base + fileName);
         for (const std::string& candidate : candidates)
         {
-            if (ReadRegularFile(candidate, bytes))
+            if (ReadRegularFile(candidate, maxBytes, bytes) == FileRead::Done)
                 return true;
         }
     }

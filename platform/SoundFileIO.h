@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/RegularFile.h"
 #include "platform/SoundEngine.h"
 
 namespace R37::Platform
@@ -28,8 +29,8 @@ public:
 
     // Stored as given with a separator appended; the folder need not exist yet.
     void AddBasePath(const std::string& path);
-    // The first readable match; false when no base path holds the file.
-    bool ReadFile(const std::string& fileName, std::vector<unsigned char>& bytes) const;
+    // The first readable match of at most maxBytes; false when no base path holds one.
+    bool ReadFile(const std::string& fileName, size_t maxBytes, std::vector<unsigned char>& bytes) const;
 
     std::vector<std::string> basePaths;
     uint32_t deviceId = 0; // 0: no device

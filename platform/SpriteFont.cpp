@@ -195,9 +195,14 @@ namespace
 std::vector<uint8_t> ReadWholeFile(const std::string& path)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadRegularFile(path, bytes))
-        throw std::runtime_error("cannot open file");
-    return bytes;
+    switch (ReadRegularFile(path, kMaxFontFileBytes, bytes))
+    {
+    case FileRead::Done: return bytes;
+    case FileRead::TooLarge: throw std::runtime_error("larger than " + std::to_string(kMaxFontFileBytes));
+    case FileRead::OutOfMemory: throw std::runtime_error("out of memory");
+    case FileRead::Unreadable: break;
+    }
+    throw std::runtime_error("cannot open file");
 }
 }
 

@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 #include <png.h>
 
@@ -78,7 +79,18 @@ bool DecodeImage(const uint8_t* bytes, size_t size, DecodedImage& image, std::st
     const png_uint_32 height = png_get_image_height(png, info);
     if (png_get_rowbytes(png, info) != size_t(width) * 4)
         png_error(png, "unexpected pixel layout");
-    image.pixels.resize(size_t(width) * size_t(height) * 4);
+    // libpng's error path jumps, so an allocation failure is caught here and reported through it.
+    bool allocated = true;
+    try
+    {
+        image.pixels.resize(size_t(width) * size_t(height) * 4);
+    }
+    catch (const std::bad_alloc&)
+    {
+        allocated = false;
+    }
+    if (!allocated)
+        png_error(png, "out of memory");
     // An interlaced image fills the same rows a little more on every pass.
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 row = 0; row < height; ++row)
@@ -92,12 +104,15 @@ bool DecodeImage(const uint8_t* bytes, size_t size, DecodedImage& image, std::st
 bool DecodeImageFile(const std::string& path, DecodedImage& image, std::string& error)
 {
     std::vector<unsigned char> bytes;
-    if (!ReadRegularFile(path, bytes))
+    switch (ReadRegularFile(path, kMaxImageFileBytes, bytes))
     {
-        error = "cannot read the file (or it is not a regular file)";
-        return false;
+    case FileRead::Done: return DecodeImage(bytes.data(), bytes.size(), image, error);
+    case FileRead::TooLarge: error = "larger than " + std::to_string(kMaxImageFileBytes) + " bytes"; break;
+    case FileRead::OutOfMemory: error = "out of memory"; break;
+    case FileRead::Unreadable: error = "cannot read the file (or it is not a regular file)"; break;
     }
-    return DecodeImage(bytes.data(), bytes.size(), image, error);
+    image = DecodedImage{};
+    return false;
 }
 
 LoadedTexture LoadTextureFromFile(const std::string& path)

@@ -27,9 +27,15 @@ void ControllerConnectionSwapSprite::Read(Stream& stream)
 {
     std::string sheetName;
     if (stream.Read("Connected Sprite", sheetName))
-        connectedSprite = LookUpAsset<SpriteSource>(sheetName);
+        connectedSprite = LookUpAssetUnlessNull<SpriteSource>(sheetName);
     if (stream.Read("Disconnected Sprite", sheetName))
-        disconnectedSprite = LookUpAsset<SpriteSource>(sheetName);
+        disconnectedSprite = LookUpAssetUnlessNull<SpriteSource>(sheetName);
+}
+
+void ControllerConnectionSwapSprite::Write(Stream& stream)
+{
+    stream.Write("Connected Sprite", AssetNameOrNull(connectedSprite));
+    stream.Write("Disconnected Sprite", AssetNameOrNull(disconnectedSprite));
 }
 
 void ControllerConnectionSwapSprite::Initialize()

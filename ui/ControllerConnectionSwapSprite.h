@@ -21,9 +21,9 @@ public:
     ~ControllerConnectionSwapSprite() override;
 
     BaseComponent* Clone() const override { return new ControllerConnectionSwapSprite(*this); }
-    // "Connected Sprite", "Disconnected Sprite": sheet names; an absent key keeps its picture.
+    // "Connected Sprite", "Disconnected Sprite": sheet names; an absent key keeps its picture, "NULL" is none.
     void Read(Stream& stream) override;
-    void Write(Stream&) override {} // nothing is written
+    void Write(Stream& stream) override; // both names, "NULL" for none
     void Initialize() override;
     // Assigns every frame, no change detection: a null picture draws the sprite untextured.
     void Update(float dt) override;

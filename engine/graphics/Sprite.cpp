@@ -38,8 +38,9 @@ Sprite::~Sprite() = default;
 void Sprite::Read(Stream& stream)
 {
     std::string assetName;
+    // "NULL" is what Write stores for no asset: nothing to look up.
     if (stream.Read("Mesh", assetName))
-        mesh = FindAsset<Mesh>(assetName);
+        mesh = assetName == "NULL" || assetName.empty() ? nullptr : FindAsset<Mesh>(assetName);
     if (stream.Read("Sprite Source", assetName))
         spriteSource = assetName == "NULL" || assetName.empty() ? nullptr : FindAsset<SpriteSource>(assetName);
     stream.Read("Frame Index", frameIndex);

@@ -4,8 +4,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -111,5 +116,63 @@ TEST(GameBinary, ABrokenStartupFileIsReportedAndEndsWithAFailure)
         const std::string printed = game.Errors();
         EXPECT_THAT(printed, testing::HasSubstr("[EngineCore] Failed to read the start-up file")) << text;
         EXPECT_THAT(printed, testing::HasSubstr("[SceneSystem] No starting scene")) << text;
+    }
+}
+
+// Hostile files where the game looks at start: each used to crash or block every start. The game must
+// start, show its window and end cleanly on a termination request, with no sanitizer report.
+TEST(GameBinary, StartsPastHostileFilesAndStopsCleanly)
+{
+    const std::string why = R37::Testing::WhyNoDesktop(true);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+
+    const std::string userFolder = "Mirrel-TheHillGleaner/";
+    struct Case
+    {
+        const char* label;
+        // Lays the hostile files into the user folder or the game's working folder.
+        std::function<void(R37::Testing::TempFolder& user, const std::string& working)> lay;
+        const char* logged; // on the error stream
+    } cases[] = {
+        {"an 8 TB sparse game save, splash sprite and bank sound",
+         [&](R37::Testing::TempFolder& user, const std::string& working) {
+             for (const std::string& file : {user.Write(userFolder + "GameSave.json", ""),
+                                             working + "/Assets/Sprites/SplashStudio.png",
+                                             working + "/Assets/Banks/MenuMove.wav"})
+                 ASSERT_EQ(::truncate(file.c_str(), off_t(8) << 40), 0) << file;
+         },
+         "moved it to"},
+        {"20,000 chained base archetypes",
+         [](R37::Testing::TempFolder&, const std::string& working) {
+             for (int i = 0; i < 20000; ++i)
+                 std::ofstream(working + "/Data/Objects/Chain" + std::to_string(i) + ".json")
+                     << "{\"Base Archetype\": \"Chain" << i + 1 << "\"}";
+         },
+         nullptr},
+        {"a FIFO as the log",
+         [&](R37::Testing::TempFolder& user, const std::string&) {
+             std::filesystem::create_directories(user.path + "/" + userFolder);
+             ASSERT_EQ(::mkfifo((user.path + "/" + userFolder + "Trace.log").c_str(), 0600), 0);
+         },
+         "is not a regular file; it is left alone"},
+    };
+    for (const Case& c : cases)
+    {
+        R37::Testing::TempFolder working;
+        std::filesystem::copy(R37::Testing::GameFolder(), working.path, std::filesystem::copy_options::recursive);
+        GameProcess game(working.path);
+        c.lay(game.user, working.path);
+        ASSERT_TRUE(game.Start()) << c.label;
+        EXPECT_TRUE(game.WaitForWindow()) << c.label << ": the game shows its window";
+        game.Signal(SIGTERM);
+        EXPECT_EQ(game.WaitForExit(), 0) << c.label;
+        const std::string errors = game.Errors();
+        EXPECT_THAT(errors, testing::Not(testing::HasSubstr("Sanitizer"))) << c.label;
+        EXPECT_THAT(errors, testing::Not(testing::HasSubstr("runtime error"))) << c.label;
+        if (c.logged)
+        {
+            EXPECT_THAT(errors, testing::HasSubstr(c.logged)) << c.label;
+        }
     }
 }

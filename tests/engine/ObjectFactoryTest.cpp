@@ -328,6 +328,121 @@ TEST_F(ObjectFactoryTest, DeeplyNestedChildObjectsAreCutAtTheLimit)
     DeleteTree(shallow);
 }
 
+// Each "Base Archetype" link was a recursion and copied every component before it: 20,000 linked files
+// ran the stack out. An archetype is built from at most kMaxBaseChain archetypes, whichever order the
+// chain is asked for in: from its start (nested loads) or from its end (every base already cached).
+TEST_F(ObjectFactoryTest, ABaseArchetypeChainIsCutAtTheLimit)
+{
+    constexpr int kFiles = 200;
+    auto name = [](int i) { return "Link" + std::to_string(i); };
+    for (int i = 0; i < kFiles; ++i)
+        Archetype(name(i), (i + 1 < kFiles ? R"({"Base Archetype": ")" + name(i + 1) + R"(", )" : std::string("{")) +
+                               R"("Components": [{"Component Name": "Probe", "Force New": true}]})");
+    for (bool fromTheEnd : {false, true})
+    {
+        factory->ClearArchetypes();
+        LogCapture log(TraceWarning);
+        if (fromTheEnd)
+            for (int i = kFiles - 1; i > 0; --i)
+                factory->MakeObject(name(i), true);
+        Object* first = factory->MakeObject(name(0));
+        ASSERT_NE(first, nullptr);
+        EXPECT_GE(first->components.size(), 1u) << fromTheEnd;
+        EXPECT_LE(first->components.size(), size_t(ObjectFactorySystem::kMaxBaseChain)) << fromTheEnd;
+        for (const auto& entry : factory->archetypes)
+        {
+            if (entry.archetype)
+            {
+                EXPECT_LE(entry.archetype->components.size(), size_t(ObjectFactorySystem::kMaxBaseChain))
+                    << entry.name;
+            }
+        }
+        if (!fromTheEnd)
+        {
+            EXPECT_EQ(first->components.size(), size_t(ObjectFactorySystem::kMaxBaseChain));
+            EXPECT_NE(log.Text().find("[ObjectFactorySystem] Archetype \"Link64\" lies more than 64 archetypes "
+                                      "deep; it is not loaded here.\n"),
+                      std::string::npos)
+                << log.Text();
+        }
+        else
+        {
+            EXPECT_NE(log.Text().find("[ObjectFactorySystem] Base archetype \"Link" +
+                                      std::to_string(kFiles - ObjectFactorySystem::kMaxBaseChain) +
+                                      "\" is built from 64 archetypes already; a chain of \"Base Archetype\" links "
+                                      "is not followed further.\n"),
+                      std::string::npos)
+                << log.Text();
+        }
+        DeleteTree(first);
+    }
+    // Refused deep inside a chain, an archetype still loads whole when asked for on its own.
+    factory->ClearArchetypes();
+    LogCapture quiet(TraceError);
+    DeleteTree(factory->MakeObject(name(0)));
+    Object* middle = factory->MakeObject(name(64));
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(middle->components.size(), size_t(ObjectFactorySystem::kMaxBaseChain));
+    DeleteTree(middle);
+}
+
+// Trees assembled from archetypes whose deepest child is based on another archetype escaped the
+// "Child Objects" limit: the levels are counted across the links, whether the base is loaded on the
+// way (its own levels counted from where it lands) or was cached before at full depth.
+TEST_F(ObjectFactoryTest, ChildObjectsFromBaseArchetypesCountTowardsTheDepthLimit)
+{
+    constexpr int kFiles = 3;
+    constexpr int kLevels = 60;
+    for (int file = 0; file < kFiles; ++file)
+    {
+        std::string json;
+        for (int level = 0; level < kLevels; ++level)
+            json += R"({"Object Name": "F)" + std::to_string(file) + "-" + std::to_string(level) +
+                    R"(", "Child Objects": [)";
+        json += file + 1 < kFiles ? R"({"Base Archetype": "F)" + std::to_string(file + 1) + R"("})" : "{}";
+        for (int level = 0; level < kLevels; ++level)
+            json += "]}";
+        Archetype("F" + std::to_string(file), json);
+    }
+    auto depthOf = [](const Object* root) {
+        int depth = 0;
+        for (const Object* level = root; !level->children.empty(); level = level->children[0])
+            ++depth;
+        return depth;
+    };
+    for (bool baseCachedFirst : {false, true})
+    {
+        factory->ClearArchetypes();
+        LogCapture log(TraceWarning);
+        if (baseCachedFirst)
+        {
+            Object* base = factory->MakeObject("F1");
+            ASSERT_NE(base, nullptr);
+            EXPECT_EQ(depthOf(base), ObjectFactorySystem::kMaxChildDepth);
+            DeleteTree(base);
+        }
+        Object* root = factory->MakeObject("F0");
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(depthOf(root), ObjectFactorySystem::kMaxChildDepth) << baseCachedFirst;
+        EXPECT_EQ(factory->childDepth, 0);
+        if (baseCachedFirst)
+        {
+            EXPECT_NE(log.Text().find("[ObjectFactorySystem] \"Child Objects\" of base \"F1\" nest deeper than 64 "
+                                      "levels here; they are skipped.\n"),
+                      std::string::npos)
+                << log.Text();
+        }
+        else
+        {
+            EXPECT_NE(log.Text().find("[ObjectFactorySystem] \"Child Objects\" of \"F1-4\" nest deeper than 64 "
+                                      "levels; they are skipped.\n"),
+                      std::string::npos)
+                << log.Text();
+        }
+        DeleteTree(root);
+    }
+}
+
 TEST_F(ObjectFactoryTest, PreloadingAtStartAndOneEntryAFrame)
 {
     Archetype("One", "{}");
@@ -382,6 +497,9 @@ TEST_F(ObjectFactoryTest, PreloadingEmptyOrMissingFolderEnds)
     }
 }
 
+// With both keys the folder is walked at Initialize only. The failed-name cache would hide a second walk
+// of the same files, so the cache is emptied after the start (as the reload cheat does): a second walk
+// would load the files again, one a frame.
 TEST_F(ObjectFactoryTest, WithBothPreloadKeysTheFolderIsWalkedOnceAtStart)
 {
     Archetype("Good", "{}");
@@ -392,10 +510,14 @@ TEST_F(ObjectFactoryTest, WithBothPreloadKeysTheFolderIsWalkedOnceAtStart)
     both.Read(block);
     LogCapture log(TraceWarning);
     both.Initialize();
+    EXPECT_EQ(Count(log.Text(), "Failed to make object out of: \"Broken\""), 1u);
+    EXPECT_EQ(both.archetypes.size(), 2u);
+    both.ClearArchetypes();
+    both.Update(0.0f);
+    EXPECT_EQ(both.preloadCursor, -2) << "nothing left for the frames to do";
     for (int frame = 0; frame < 4; ++frame)
         both.Update(0.0f);
-    EXPECT_EQ(both.preloadCursor, -2) << "nothing left for the frames to do";
-    EXPECT_EQ(Count(log.Text(), "Failed to make object out of: \"Broken\""), 1u);
+    EXPECT_TRUE(both.archetypes.empty()) << "no archetype is loaded again";
     EXPECT_EQ(Count(log.Text(), "Broken.json"), 1u) << "the broken file is opened once";
 }
 

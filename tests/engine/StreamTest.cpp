@@ -1,7 +1,8 @@
-#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -217,6 +218,37 @@ TEST(StreamOpenTest, FirstValueOnlyAndNoComments)
     EXPECT_EQ(log.Text(), "[Stream] Failed to open \"Data/none.json\".\n");
 }
 
+// A data file larger than its kind allows is refused unread (a sparse file claims terabytes on no disk);
+// one at the limit is read.
+TEST(StreamOpenTest, AFileOverItsSizeLimitFailsToOpen)
+{
+    TempFolder folder;
+    const std::string huge = folder.Write("huge.json", "{\"a\": 1}");
+    ASSERT_EQ(::truncate(huge.c_str(), off_t(8) << 40), 0);
+    const std::string small = folder.Write("small.json", "{\"a\": 1}");
+    struct Case
+    {
+        std::string path;
+        size_t limit;
+        std::string logged;
+    } cases[] = {
+        {huge, Platform::kMaxDataFileBytes,
+         "[Stream] Failed to open \"" + huge + "\": larger than " + std::to_string(Platform::kMaxDataFileBytes) +
+             " bytes.\n"},
+        {small, 7, "[Stream] Failed to open \"" + small + "\": larger than 7 bytes.\n"},
+        {small, 8, ""}, // {"a": 1}
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        Stream stream(c.path, c.limit);
+        EXPECT_EQ(stream.IsValid(), c.logged.empty()) << c.path << " " << c.limit;
+        EXPECT_EQ(log.Text(), c.logged);
+    }
+    LogCapture log;
+    EXPECT_FALSE(Stream(huge).IsValid()) << "data files have their limit by default";
+}
+
 TEST(StreamIterateTest, ElementsByKind)
 {
     auto visit = [](const std::string& text) {
@@ -241,13 +273,15 @@ TEST(StreamIterateTest, ElementsByKind)
 
 // Visiting every member of a large object must take time in proportion to its size. Quadratic stepping
 // takes minutes here; the bound is generous enough for a machine under heavy load.
+// Stepping to the n-th member of an object afresh at every step made the walk quadratic: for a million
+// members that is some 5 * 10^11 map steps, far past the test runner's time-out, while the linear walk
+// takes a moment. No clock is read here; the runner's time-out is the guard.
 TEST(StreamIterateTest, LargeObjectIsWalkedInLinearTime)
 {
-    constexpr int kMembers = 200000;
+    constexpr int kMembers = 1000000;
     Stream big;
     for (int i = 0; i < kMembers; ++i)
         (*big.Json())["m" + std::to_string(i)] = i;
-    const auto start = std::chrono::steady_clock::now();
     long long sum = 0;
     int visited = 0;
     for (Stream& element : big)
@@ -255,11 +289,8 @@ TEST(StreamIterateTest, LargeObjectIsWalkedInLinearTime)
         sum += element.Json()->get<int>();
         ++visited;
     }
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(visited, kMembers);
     EXPECT_EQ(sum, static_cast<long long>(kMembers) * (kMembers - 1) / 2);
-    EXPECT_LT(seconds, 60);
 }
 
 TEST(StreamWriteTest, WritesBuildADocument)

@@ -1,4 +1,9 @@
+#include <filesystem>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +98,51 @@ TEST_F(TraceSystemTest, UnwritableFolderStillWritesTheConsole)
     std::string console = testing::internal::GetCapturedStderr();
     EngineCore::GetInstance().dataFolder = saved;
     EXPECT_EQ(console, "Trace System: Initalized sucessfully.\nstill here\n");
+}
+
+// Only a regular file becomes the log. A link is not followed, so its target keeps its content; a FIFO
+// is not written even while a reader waits on it (without one, opening it used to block the start).
+TEST_F(TraceSystemTest, OnlyARegularFileIsWrittenAsTheLog)
+{
+    namespace fs = std::filesystem;
+    const std::string saved = EngineCore::GetInstance().dataFolder;
+    Testing::TempFolder folder;
+    EngineCore::GetInstance().dataFolder = folder.path + "/";
+    const std::string log = folder.path + "/Trace.log";
+    const std::string target = folder.Write("Target.txt", "keep me");
+    const std::string init = "Trace System: Initalized sucessfully.\n";
+    const std::string refused = "[TraceSystem] \"" + log + "\" is not a regular file; it is left alone.\n";
+
+    fs::create_symlink(target, log);
+    testing::internal::CaptureStderr();
+    trace->Initialize();
+    Trace(3) << "after\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), init + refused + "after\n");
+    EXPECT_EQ(Testing::ReadFile(target), "keep me");
+    EXPECT_TRUE(fs::is_symlink(log));
+    fs::remove(log);
+
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    int reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    testing::internal::CaptureStderr();
+    trace->Initialize();
+    Trace(3) << "after\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), init + refused + "after\n");
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reached the FIFO";
+    ::close(reader);
+    fs::remove(log);
+
+    // A regular file is emptied and written.
+    folder.Write("Trace.log", "an older run\n");
+    testing::internal::CaptureStderr();
+    trace->Initialize();
+    Trace(3) << "after\n";
+    testing::internal::GetCapturedStderr();
+    trace->Exit();
+    EXPECT_EQ(Testing::ReadFile(log), init + "after\n");
+    EngineCore::GetInstance().dataFolder = saved;
 }
 
 TEST(TraceStandIn, WorksWithoutATraceSystem)

@@ -13,12 +13,15 @@
 #include "engine/graphics/CommandAnimationAsset.h"
 #include "engine/graphics/CommandAnimator.h"
 #include "engine/graphics/EffectCombo.h"
+#include "engine/graphics/Mesh.h"
+#include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteSource.h"
 #include "gameplay/OnEventSwapSprite.h"
 #include "gameplay/PlayAudio.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WindowTesting.h"
+#include "ui/ControllerConnectionSwapSprite.h"
 
 using namespace R37;
 using namespace R37::Testing;
@@ -32,6 +35,7 @@ protected:
     {
         engine.AddSystem<AssetLibrarySystem<AudioAsset>>();
         engine.AddSystem<AssetLibrarySystem<const SpriteSource>>();
+        engine.AddSystem<AssetLibrarySystem<const Mesh>>();
         engine.AddSystem<AssetLibrarySystem<const CommandAnimationAsset>>();
         sealedBefore = audioAssetsSealed;
         audioAssetsSealed = true; // as after the banks were read: a new name is refused with a log line
@@ -88,6 +92,24 @@ TEST_F(NullAssetNameTest, NullReadsAsNoAssetWithoutALookUp)
              swap.Read(stream);
              return swap.sprite != nullptr;
          }},
+        {"Sprite mesh", "\"Mesh\": \"%s\"",
+         [](Stream& stream) {
+             Sprite sprite;
+             sprite.Read(stream);
+             return sprite.mesh != nullptr;
+         }},
+        {"ControllerConnectionSwapSprite connected", "\"Connected Sprite\": \"%s\"",
+         [](Stream& stream) {
+             ControllerConnectionSwapSprite swap;
+             swap.Read(stream);
+             return swap.connectedSprite != nullptr;
+         }},
+        {"ControllerConnectionSwapSprite disconnected", "\"Disconnected Sprite\": \"%s\"",
+         [](Stream& stream) {
+             ControllerConnectionSwapSprite swap;
+             swap.Read(stream);
+             return swap.disconnectedSprite != nullptr;
+         }},
     };
     for (const Case& c : cases)
     {
@@ -104,4 +126,65 @@ TEST_F(NullAssetNameTest, NullReadsAsNoAssetWithoutALookUp)
                 EXPECT_NE(log.Text(), "") << c.reader << ": a name that is not there is still looked up";
         }
     }
+}
+
+namespace
+{
+// Writes a component holding `asset` under the field, reads the document into one holding `held`, and
+// returns what the reader then holds.
+template <typename C>
+std::function<const SpriteSource*(Stream&, const SpriteSource*, const SpriteSource*)> RoundTrip(
+    const SpriteSource* C::*field)
+{
+    return [field](Stream& document, const SpriteSource* asset, const SpriteSource* held) {
+        C writer, reader;
+        writer.*field = asset;
+        writer.Write(document);
+        reader.*field = held;
+        reader.Read(document);
+        return reader.*field;
+    };
+}
+}
+
+// A component written with no asset and read back into one that has an asset ends with none, quietly;
+// one written with an asset stores the asset's name for its reader.
+TEST_F(NullAssetNameTest, WritersStoreWhatTheirReadersRead)
+{
+    const SpriteSource sheet("Sheet.png");
+    struct Case
+    {
+        const char* writer;
+        const char* key;
+        std::function<const SpriteSource*(Stream&, const SpriteSource*, const SpriteSource*)> roundTrip;
+    } cases[] = {
+        {"OnEventSwapSprite", "Sprite", RoundTrip(&OnEventSwapSprite::sprite)},
+        {"ControllerConnectionSwapSprite", "Connected Sprite",
+         RoundTrip(&ControllerConnectionSwapSprite::connectedSprite)},
+        {"ControllerConnectionSwapSprite", "Disconnected Sprite",
+         RoundTrip(&ControllerConnectionSwapSprite::disconnectedSprite)},
+    };
+    for (const Case& c : cases)
+    {
+        Stream none;
+        LogCapture log(TraceInformation);
+        EXPECT_EQ(c.roundTrip(none, nullptr, &sheet), nullptr) << c.writer << " " << c.key;
+        EXPECT_EQ(log.Text(), "") << c.writer << " " << c.key;
+
+        Stream named;
+        c.roundTrip(named, &sheet, nullptr);
+        std::string written;
+        EXPECT_TRUE(named.Read(c.key, written)) << c.writer << " " << c.key;
+        EXPECT_EQ(written, "Sheet.png") << c.writer << " " << c.key;
+    }
+
+    // The sprite writes "NULL" for a missing mesh, and reading that back opens no mesh file.
+    Sprite writer;
+    Stream document;
+    writer.Write(document);
+    Sprite reader;
+    LogCapture log(TraceInformation);
+    reader.Read(document);
+    EXPECT_EQ(reader.mesh, nullptr);
+    EXPECT_EQ(log.Text(), "");
 }

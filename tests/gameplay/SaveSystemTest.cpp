@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@
 #include "tests/gameplay/InventoryTesting.h"
 #include "tests/support/ImGuiCapture.h"
 #include "tests/support/LogCapture.h"
+#include "platform/RegularFile.h"
 #include "platform/SoundEngine.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualPad.h"
@@ -416,6 +418,35 @@ TEST_F(SaveSystemTest, AnUnreadableSettingsSaveIsMovedAsideBeforeTheExitWritesAN
     }
     saves->Exit();
     EXPECT_EQ(ReadFile(saves->settingsSavePath + ".unreadable"), broken);
+    EXPECT_TRUE(json::parse(ReadFile(saves->settingsSavePath)).is_object());
+}
+
+// A sparse save claiming 8 TB used to abort every start before it could be moved aside. Over the
+// saves' size limit it is refused unread, set aside like an unreadable one, and the game goes on.
+TEST_F(SaveSystemTest, AnOversizedSaveIsRefusedUnreadAndMovedAside)
+{
+    const off_t huge = off_t(8) << 40;
+    for (const char* name : {"GameSave.json", "SettingsSave.json"})
+        ASSERT_EQ(::truncate(folder.Write(name, "").c_str(), huge), 0) << name;
+    {
+        LogCapture log(TraceWarning);
+        saves->Initialize();
+        for (const std::string& path : {saves->gameSavePath, saves->settingsSavePath})
+        {
+            EXPECT_NE(log.Text().find("[Stream] Failed to open \"" + path + "\": larger than " +
+                                      std::to_string(Platform::kMaxSaveFileBytes) + " bytes.\n"),
+                      std::string::npos)
+                << log.Text();
+            EXPECT_NE(log.Text().find("[SaveSystem] Could not read \"" + path + "\"; moved it to \"" + path +
+                                      ".unreadable\".\n"),
+                      std::string::npos)
+                << log.Text();
+            EXPECT_EQ(std::filesystem::file_size(path + ".unreadable"), uintmax_t(huge));
+        }
+    }
+    EXPECT_EQ(Counts(), (std::vector<int>{0, 0, 0}));
+    saves->Exit();
+    EXPECT_TRUE(GameSave().is_object());
     EXPECT_TRUE(json::parse(ReadFile(saves->settingsSavePath)).is_object());
 }
 
