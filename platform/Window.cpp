@@ -78,6 +78,19 @@ bool IsHeldOver(const Window* window, SDL_Keycode key)
     return std::find(window->heldOver.begin(), window->heldOver.end(), key) != window->heldOver.end();
 }
 
+// A held-over key let go before the keyboard's repeat began was never down for SDL, so SDL drops its
+// release: without this its next real press would pass for a repeat. Asked once the queue is drained, so
+// the events queued before the release are taken as they came.
+void DropReleasedHeldOver(Window* window)
+{
+    if (window->heldOver.empty())
+        return;
+    const std::vector<SDL_Keycode> held = KeysHeldNow(window->sdlWindow);
+    auto released = [&held](SDL_Keycode key) { return !std::binary_search(held.begin(), held.end(), key); };
+    window->heldOver.erase(std::remove_if(window->heldOver.begin(), window->heldOver.end(), released),
+                           window->heldOver.end());
+}
+
 // A key-up for a key held since before the focus came back; made here, so it carries no SDL event.
 bool NextDueRelease(Window* window, WindowMessage& message)
 {
@@ -144,6 +157,8 @@ bool NextMessage(Window* window, WindowMessage& message)
         }
         return true;
     }
+    if (window)
+        DropReleasedHeldOver(window);
     if (quitPosted)
     {
         quitPosted = false;
