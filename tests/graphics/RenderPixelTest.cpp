@@ -263,6 +263,18 @@ protected:
         stbi_write_png("Assets/Sprites/Quad.png", 2, 2, 4, texels, 8);
         return std::unique_ptr<Texture>(D3d().LoadTexture("Assets/Sprites/Quad.png"));
     }
+    // 2x2 of one colour, under a name of its own.
+    std::unique_ptr<Texture> SolidTexture(const std::string& name, Pixel colour)
+    {
+        std::vector<unsigned char> texels;
+        for (int i = 0; i < 4; ++i)
+            texels.insert(texels.end(), {static_cast<unsigned char>(colour.r), static_cast<unsigned char>(colour.g),
+                                         static_cast<unsigned char>(colour.b), 255});
+        std::filesystem::create_directories("Assets/Sprites");
+        const std::string path = "Assets/Sprites/" + name + ".png";
+        stbi_write_png(path.c_str(), 2, 2, 4, texels.data(), 8);
+        return std::unique_ptr<Texture>(D3d().LoadTexture(path));
+    }
 };
 
 TEST_F(TexturedPixelTest, TexelsArriveUnflippedWithPointSamplingAndAdditiveTint)
@@ -333,6 +345,23 @@ TEST_F(TexturedPixelTest, TexelsArriveUnflippedWithPointSamplingAndAdditiveTint)
             EXPECT_TRUE(Near(At(384 + 64, 256 + 192), c.bottomLeft.r, c.bottomLeft.g, c.bottomLeft.b, 3)) << mode;
             EXPECT_TRUE(Near(At(384 + 127, 256 + 127), c.topLeft.r, c.topLeft.g, c.topLeft.b, 3)) << mode;
         }
+}
+
+// The queue holds the texture's GPU name until it goes out; a texture released in between is still what
+// its draw shows, not whatever takes its name next.
+TEST_F(TexturedPixelTest, ATextureReleasedAfterItsDrawWasQueuedStillDraws)
+{
+    auto quad = UnitQuad();
+    D3d().BeginFrame();
+    std::unique_ptr<Texture> released = SolidTexture("Released", Pixel{220, 30, 30, 0});
+    ASSERT_NE(released, nullptr);
+    released->Bind();
+    DrawQuad(quad.get(), Place(0, 0, 4, 4), Color{0, 0, 0, 1}, 1.0f, D3d().texturedPS);
+    released.reset();
+    std::unique_ptr<Texture> next = SolidTexture("Next", Pixel{30, 30, 220, 0});
+    ASSERT_NE(next, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Capture()) << "no draw from a deleted texture";
+    EXPECT_TRUE(Near(At(512, 384), 220, 30, 30, 3)) << At(512, 384).r << "," << At(512, 384).g << "," << At(512, 384).b;
 }
 
 // A draw whose every pixel has alpha 1 skips blending; anything else must still blend, in the same
