@@ -12,19 +12,6 @@ namespace R37::Platform
 {
 namespace
 {
-// A display server that is busy at that moment (a virtual one shared by many clients) can refuse a
-// connection once; a few short retries tell that apart from a display that is really not there.
-bool InitVideoWithRetries()
-{
-    for (int attempt = 0; attempt < 4; ++attempt)
-    {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-            return true;
-        SDL_Delay(50u << attempt);
-    }
-    return false;
-}
-
 // The thread's posted quit, handed out once the queue is empty. Not an SDL event: SDL stops a poll
 // loop at the events queued when it began, and a quit posted during the pump must end this frame.
 bool quitPosted = false;
@@ -32,7 +19,7 @@ bool quitPosted = false;
 
 Window* CreateGameWindow(WindowDescription& description, std::string& error)
 {
-    if (!InitVideoWithRetries())
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         error = SDL_GetError();
         return nullptr;

@@ -1,6 +1,7 @@
 // The game's window under a real window manager (openbox on an X server of the test's own): frames,
 // focus moving to another program and back, maximise, minimise and resizes from outside.
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -66,7 +67,11 @@ protected:
         other = fork();
         if (other == 0)
         {
-            SDL_Init(SDL_INIT_VIDEO);
+            if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            {
+                std::fprintf(stderr, "the other program's video: %s\n", SDL_GetError());
+                _exit(1);
+            }
             SDL_Window* window = SDL_CreateWindow("Other Program", 50, 50, 300, 200, SDL_WINDOW_SHOWN);
             (void)window;
             for (;;)
