@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 
 #include "engine/EngineCore.h"
 #include "engine/EventSystem.h"
@@ -19,17 +21,38 @@ using namespace Platform;
 
 namespace
 {
+// A window smaller than this has no room for the menus or the HUD; one larger than the largest side is
+// beyond what the GPU draws. Sizes outside are fitted, and said so, like one larger than the display.
+constexpr int smallestWidth = 320;
+constexpr int smallestHeight = 240;
+constexpr int largestSide = 16384;
+
 // Whole pixels from a float, truncated; out-of-range and NaN sizes become the nearest sane size.
-int ToPixels(float value)
+int ToPixels(float value, int smallest)
 {
-    if (!(value >= 1.0f))
-        return 1;
-    return value >= 16384.0f ? 16384 : int(value);
+    if (!(value >= float(smallest)))
+        return smallest;
+    return value >= float(largestSide) ? largestSide : int(value);
 }
 
-int ToPixels(uint32_t value)
+int ToPixels(uint32_t value, int smallest)
 {
-    return int(std::min<uint32_t>(value, 16384));
+    return int(std::clamp<uint32_t>(value, uint32_t(smallest), uint32_t(largestSide)));
+}
+
+// The size as asked for: whole numbers as they are, a float as the stream writes it (0, -5, 640.5, nan).
+template <typename Size>
+std::string SizeText(Size width, Size height)
+{
+    std::ostringstream text;
+    text << width << "x" << height;
+    return text.str();
+}
+
+void LogFitted(const std::string& asked, int fittedWidth, int fittedHeight)
+{
+    Trace(2) << "[PlatformSystem] Window size " << asked << " does not fit the display; using " << fittedWidth << "x"
+             << fittedHeight << ".\n";
 }
 }
 
@@ -59,8 +82,8 @@ void PlatformSystem::Initialize()
 
     WindowDescription description;
     description.title = settings.title;
-    description.width = ToPixels(settings.width);
-    description.height = ToPixels(settings.height);
+    description.width = ToPixels(settings.width, smallestWidth);
+    description.height = ToPixels(settings.height, smallestHeight);
     description.shown = settings.showCommand != 0;
     std::string error;
     KeepFrameMemory();
@@ -73,8 +96,7 @@ void PlatformSystem::Initialize()
     if (uint32_t(description.width) != settings.width || uint32_t(description.height) != settings.height)
     {
         // Kept, so that leaving full screen returns to the size that fits.
-        Trace(2) << "[PlatformSystem] Window size " << settings.width << "x" << settings.height
-                 << " does not fit the display; using " << description.width << "x" << description.height << ".\n";
+        LogFitted(SizeText(settings.width, settings.height), description.width, description.height);
         settings.width = uint32_t(description.width);
         settings.height = uint32_t(description.height);
     }
@@ -144,13 +166,17 @@ void PlatformSystem::SetFullscreen(bool fullscreen)
         return;
     }
     SetWindowFullscreen(windowHandle, false);
-    PlaceWindow(windowHandle, 0, 0, ToPixels(settings.width), ToPixels(settings.height));
+    PlaceWindow(windowHandle, 0, 0, ToPixels(settings.width, smallestWidth), ToPixels(settings.height, smallestHeight));
     ShowWindow(windowHandle, true);
 }
 
 void PlatformSystem::SetWindowSize(Vec2 size)
 {
-    SetWindowOuterSize(windowHandle, ToPixels(size.x), ToPixels(size.y));
+    const int width = ToPixels(size.x, smallestWidth);
+    const int height = ToPixels(size.y, smallestHeight);
+    if (float(width) != std::trunc(size.x) || float(height) != std::trunc(size.y))
+        LogFitted(SizeText(size.x, size.y), width, height);
+    SetWindowOuterSize(windowHandle, width, height);
     ShowWindow(windowHandle, true);
 }
 

@@ -55,7 +55,7 @@ public:
     // Nothing happens when already in that state. Windowed returns to the configured size at (0, 0).
     void SetFullscreen(bool fullscreen);
     // Outer size (frame included) where the window manager reports the frame, else client size;
-    // truncated to whole pixels and fitted to the display; the top-left corner stays.
+    // truncated to whole pixels and fitted between 320x240 and the display; the top-left corner stays.
     void SetWindowSize(Vec2 size);
 
     // Runs every hook, then the procedure's own rules; only the last hook's answer decides whether

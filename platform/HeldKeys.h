@@ -10,6 +10,6 @@
 namespace R37::Platform
 {
 // Keys held now: the X server's own key map where the window is an X11 window, together with what SDL
-// believes is down. Empty without a window.
+// believes is down; sorted, each once. Empty without a window.
 std::vector<SDL_Keycode> KeysHeldNow(SDL_Window* window);
 }

@@ -12,19 +12,6 @@ namespace R37::Platform
 {
 namespace
 {
-// A display server that is busy at that moment (a virtual one shared by many clients) can refuse a
-// connection once; a few short retries tell that apart from a display that is really not there.
-bool InitVideoWithRetries()
-{
-    for (int attempt = 0; attempt < 4; ++attempt)
-    {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-            return true;
-        SDL_Delay(50u << attempt);
-    }
-    return false;
-}
-
 // The thread's posted quit, handed out once the queue is empty. Not an SDL event: SDL stops a poll
 // loop at the events queued when it began, and a quit posted during the pump must end this frame.
 bool quitPosted = false;
@@ -32,7 +19,7 @@ bool quitPosted = false;
 
 Window* CreateGameWindow(WindowDescription& description, std::string& error)
 {
-    if (!InitVideoWithRetries())
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         error = SDL_GetError();
         return nullptr;
@@ -76,6 +63,19 @@ namespace
 bool IsHeldOver(const Window* window, SDL_Keycode key)
 {
     return std::find(window->heldOver.begin(), window->heldOver.end(), key) != window->heldOver.end();
+}
+
+// A held-over key let go before the keyboard's repeat began was never down for SDL, so SDL drops its
+// release: without this its next real press would pass for a repeat. Asked once the queue is drained, so
+// the events queued before the release are taken as they came.
+void DropReleasedHeldOver(Window* window)
+{
+    if (window->heldOver.empty())
+        return;
+    const std::vector<SDL_Keycode> held = KeysHeldNow(window->sdlWindow);
+    auto released = [&held](SDL_Keycode key) { return !std::binary_search(held.begin(), held.end(), key); };
+    window->heldOver.erase(std::remove_if(window->heldOver.begin(), window->heldOver.end(), released),
+                           window->heldOver.end());
 }
 
 // A key-up for a key held since before the focus came back; made here, so it carries no SDL event.
@@ -144,6 +144,8 @@ bool NextMessage(Window* window, WindowMessage& message)
         }
         return true;
     }
+    if (window)
+        DropReleasedHeldOver(window);
     if (quitPosted)
     {
         quitPosted = false;

@@ -23,7 +23,8 @@ struct Window
     const SDL_Event* currentEvent = nullptr;
     SDL_Event event{};               // storage behind currentEvent
     // Keys held on the keyboard when the focus came back: their presses are the keyboard's repeat, not
-    // new presses, until they are released. Each first reads as released.
+    // new presses, until they are released (by a key-up, or once the keyboard shows them up). Each first
+    // reads as released.
     std::vector<SDL_Keycode> heldOver;
     std::vector<SDL_Keycode> releasesDue;
 };

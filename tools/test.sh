@@ -35,10 +35,12 @@ cd "$build"
 # game binary: the suites of tests/desktop/, labelled "desktop") can trip over the shared virtual server:
 # they get one more try, and a real fault fails twice. Every other test is deterministic and gets none,
 # so a flaky one shows.
+# -noreset: by default the server resets whenever its last client leaves, and drops every connection made
+# while it does; between two tests, or between two windows of one test, that leaves a test with no display.
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+xvfb-run -a -s "-noreset -screen 0 1280x1024x24" \
   ctest --output-on-failure --timeout 300 -j"$(nproc)" -LE desktop || status=$?
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+xvfb-run -a -s "-noreset -screen 0 1280x1024x24" \
   ctest --output-on-failure --timeout 300 -j"$(nproc)" -L desktop --repeat until-pass:2 || status=$?
 
 # Every fuzzing harness for a short fixed run on its seeds: an input that once broke a loader stays fixed.

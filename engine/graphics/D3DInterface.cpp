@@ -478,6 +478,22 @@ Texture* D3DInterface::LoadTexture(const std::string& path)
     return new Texture(loaded.texture, loaded.width, loaded.height);
 }
 
+void D3DInterface::ReleaseTexture(uint32_t& texture)
+{
+    // The queue holds texture names, not textures: a name deleted before its draw goes out would be drawn
+    // as nothing, or as whatever texture takes the name next.
+    for (const PendingBatch& batch : pendingBatches)
+    {
+        const uint32_t* end = batch.textures + batch.textureCount;
+        if (std::find(batch.textures, end, texture) != end)
+        {
+            Flush();
+            break;
+        }
+    }
+    Platform::DeleteGpuTexture(texture);
+}
+
 SpriteFont* D3DInterface::LoadFont(const std::string& path)
 {
     try

@@ -90,6 +90,8 @@ public:
 
     MeshBuffer* CreateMesh(const Vertex* vertices, uint32_t count);
     Texture* LoadTexture(const std::string& path);
+    // Deletes a GPU texture; the queue goes out first when a draw in it samples the texture.
+    void ReleaseTexture(uint32_t& texture);
     SpriteFont* LoadFont(const std::string& path); // owned by the caller; null on failure
     // Opens a frame. The target is set up and cleared when the frame first draws (its first Flush): until
     // then the last frame may still be on its way to the window, and queuing draws needs no GL.

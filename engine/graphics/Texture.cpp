@@ -1,12 +1,17 @@
 #include "engine/graphics/Texture.h"
 
+#include "engine/EngineCore.h"
+#include "engine/graphics/GraphicsSystem.h"
 #include "platform/GpuDevice.h"
 
 namespace R37
 {
 Texture::~Texture()
 {
-    Platform::DeleteGpuTexture(texture);
+    if (GraphicsSystem* graphics = EngineCore::GetInstance().GetSystem<GraphicsSystem>())
+        graphics->d3d.ReleaseTexture(texture);
+    else
+        Platform::DeleteGpuTexture(texture);
 }
 
 void Texture::Bind() const

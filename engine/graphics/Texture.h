@@ -1,5 +1,5 @@
 // Texture: a GPU texture with its size in texels, made by D3DInterface::LoadTexture and owned by the
-// SpriteSource that asked for it; deleting it frees the GPU side.
+// SpriteSource that asked for it; deleting it frees the GPU side, once no queued draw still samples it.
 #pragma once
 
 #include <cstdint>

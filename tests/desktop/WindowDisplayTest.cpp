@@ -138,23 +138,55 @@ TEST_F(WindowDisplayTest, IconComesFromTheGamesAssetsAndAMissingOneIsLogged)
     EXPECT_THAT(log.Text(), testing::HasSubstr("[PlatformSystem] Failed to load window icon \"Assets/Icons/99.png\".\n"));
 }
 
-TEST_F(WindowDisplayTest, ASizeBeyondTheDisplayIsFittedToItAndSaidSo)
+TEST_F(WindowDisplayTest, ASizeOutsideTheWindowsBoundsIsFittedAndSaidSo)
 {
-    // "Window Width": -1 reads as the largest unsigned number.
-    platform->settings.width = 0xFFFFFFFFu;
-    platform->settings.height = 600;
-    Testing::LogCapture log(TraceWarning);
-    Start();
     SDL_Rect usable{};
-    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    struct Case
+    {
+        uint32_t width, height; // as read
+        int fittedWidth, fittedHeight;
+    };
+    const Case cases[] = {
+        {0xFFFFFFFFu, 600, usable.w, 600}, // "Window Width": -1 reads as the largest unsigned number
+        {0, 600, 320, 600},
+        {800, 0, 800, 240},
+        {100, 50, 320, 240},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Testing::ResetEngine();
+        platform = engine.AddSystem<PlatformSystem>();
+        platform->settings.width = c.width;
+        platform->settings.height = c.height;
+        Testing::LogCapture log(TraceWarning);
+        Start();
+        int width = 0, height = 0;
+        SDL_GetWindowSize(platform->SdlWindow(), &width, &height);
+        EXPECT_EQ(width, c.fittedWidth);
+        EXPECT_EQ(height, c.fittedHeight);
+        const std::string line = "[PlatformSystem] Window size " + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height) + " does not fit the display; using " +
+                                 std::to_string(c.fittedWidth) + "x" + std::to_string(c.fittedHeight) + ".\n";
+        EXPECT_THAT(log.Text(), testing::HasSubstr(line));
+        // Kept: leaving full screen returns to the fitted size.
+        EXPECT_EQ(platform->settings.width, uint32_t(c.fittedWidth));
+        EXPECT_EQ(platform->settings.height, uint32_t(c.fittedHeight));
+    }
+
+    // Asked for later, too small or not a number: fitted the same way, and said so.
+    Testing::LogCapture log(TraceWarning);
+    platform->SetWindowSize(Vec2{0.0f, -5.0f});
     int width = 0, height = 0;
-    SDL_GetWindowSize(platform->SdlWindow(), &width, &height);
-    EXPECT_EQ(width, usable.w);
-    EXPECT_EQ(height, 600);
-    const std::string line = "[PlatformSystem] Window size 4294967295x600 does not fit the display; using " +
-                             std::to_string(usable.w) + "x600.\n";
-    EXPECT_THAT(log.Text(), testing::HasSubstr(line));
-    EXPECT_EQ(platform->settings.width, uint32_t(usable.w)) << "leaving full screen returns to the fitted size";
+    EXPECT_TRUE(FramesUntil([&] {
+        SDL_GetWindowSize(platform->SdlWindow(), &width, &height);
+        return width == 320 && height == 240;
+    })) << width << "x" << height;
+    EXPECT_THAT(log.Text(), testing::HasSubstr("[PlatformSystem] Window size 0x-5 does not fit the display; using "
+                                               "320x240.\n"));
 }
 
 TEST_F(WindowDisplayTest, HiddenWindowRunsWithoutFocusAndReadsNoKeys)

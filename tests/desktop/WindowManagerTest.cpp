@@ -1,10 +1,12 @@
 // The game's window under a real window manager (openbox on an X server of the test's own): frames,
 // focus moving to another program and back, maximise, minimise and resizes from outside.
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -65,7 +67,11 @@ protected:
         other = fork();
         if (other == 0)
         {
-            SDL_Init(SDL_INIT_VIDEO);
+            if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            {
+                std::fprintf(stderr, "the other program's video: %s\n", SDL_GetError());
+                _exit(1);
+            }
             SDL_Window* window = SDL_CreateWindow("Other Program", 50, 50, 300, 200, SDL_WINDOW_SHOWN);
             (void)window;
             for (;;)
@@ -77,6 +83,32 @@ protected:
                 SDL_Delay(5);
             }
         }
+    }
+    // Focus goes to the other program, these keys (xdotool's names) go down there, and the focus comes
+    // back to the game with them still held.
+    void BackToTheGameHolding(const std::vector<std::string>& keys)
+    {
+        std::string otherId;
+        for (int attempt = 0; attempt < 400 && otherId.empty(); ++attempt)
+        {
+            FILE* search = popen("xdotool search --name 'Other Program' 2>/dev/null", "r");
+            char line[64] = {};
+            if (search && fgets(line, sizeof line, search))
+                otherId = std::string(line, strcspn(line, "\n"));
+            if (search)
+                pclose(search);
+            SDL_Delay(25);
+        }
+        ASSERT_FALSE(otherId.empty()) << "the other program's window";
+
+        ASSERT_TRUE(Xdotool("windowactivate --sync " + id));
+        ASSERT_TRUE(FramesUntil([&] { return platform->isFocused; }));
+        ASSERT_TRUE(Xdotool("windowactivate --sync " + otherId));
+        ASSERT_TRUE(FramesUntil([&] { return !platform->isFocused; }));
+        for (const std::string& key : keys)
+            ASSERT_TRUE(Xdotool("keydown " + key));
+        ASSERT_TRUE(Xdotool("windowactivate --sync " + id));
+        ASSERT_TRUE(FramesUntil([&] { return platform->isFocused; }));
     }
     void StopOtherProgram()
     {
@@ -101,29 +133,7 @@ TEST_F(WindowManagerTest, KeysHeldWhenFocusReturnsDoNotReadAsDown)
 {
     StartOtherProgram();
     Start();
-    std::string otherId;
-    for (int attempt = 0; attempt < 400 && otherId.empty(); ++attempt)
-    {
-        FILE* search = popen("xdotool search --name 'Other Program' 2>/dev/null", "r");
-        char line[64] = {};
-        if (search && fgets(line, sizeof line, search))
-            otherId = std::string(line, strcspn(line, "\n"));
-        if (search)
-            pclose(search);
-        SDL_Delay(25);
-    }
-    ASSERT_FALSE(otherId.empty()) << "the other program's window";
-
-    ASSERT_TRUE(Xdotool("windowactivate --sync " + id));
-    ASSERT_TRUE(FramesUntil([&] { return platform->isFocused; }));
-    ASSERT_TRUE(Xdotool("windowactivate --sync " + otherId));
-    ASSERT_TRUE(FramesUntil([&] { return !platform->isFocused; }));
-
-    // Held down in the other program, then back to the game with them still held.
-    ASSERT_TRUE(Xdotool("keydown ctrl"));
-    ASSERT_TRUE(Xdotool("keydown w"));
-    ASSERT_TRUE(Xdotool("windowactivate --sync " + id));
-    ASSERT_TRUE(FramesUntil([&] { return platform->isFocused; }));
+    ASSERT_NO_FATAL_FAILURE(BackToTheGameHolding({"ctrl", "w"}));
     bool ctrlSeen = false;
     bool wSeen = false;
     // Long enough for the keyboard's repeat to start.
@@ -144,6 +154,26 @@ TEST_F(WindowManagerTest, KeysHeldWhenFocusReturnsDoNotReadAsDown)
     EXPECT_TRUE(FramesUntil([&] { return input->IsKeyDown('W'); }));
     ASSERT_TRUE(Xdotool("keyup w"));
     EXPECT_TRUE(FramesUntil([&] { return !input->IsKeyDown('W'); }));
+}
+
+// Let go before the keyboard's repeat began, the key was never down for SDL, which drops its release; its
+// next press is still a press. No repeat at all on this display, however slow the machine.
+TEST_F(WindowManagerTest, AKeyHeldOverAndLetGoBeforeItRepeatsReadsAsPressedNextTime)
+{
+    StartOtherProgram();
+    Start();
+    ASSERT_TRUE(Testing::SetXKeyRepeat(false));
+    ASSERT_NO_FATAL_FAILURE(BackToTheGameHolding({"e"}));
+    engine.Update(0.0f);
+    ASSERT_TRUE(Xdotool("keyup e"));
+    for (int i = 0; i < 3; ++i)
+        engine.Update(0.0f);
+    EXPECT_FALSE(input->IsKeyDown('E'));
+
+    ASSERT_TRUE(Xdotool("keydown e"));
+    EXPECT_TRUE(FramesUntil([&] { return input->IsKeyTriggered('E'); })) << "the press after the release";
+    ASSERT_TRUE(Xdotool("keyup e"));
+    EXPECT_TRUE(FramesUntil([&] { return !input->IsKeyDown('E'); }));
 }
 
 TEST_F(WindowManagerTest, SetWindowSizeGivesTheOuterSizeWhenTheFrameIsKnown)

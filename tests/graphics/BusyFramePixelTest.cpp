@@ -235,14 +235,14 @@ TEST_F(BusyFramePixelTest, LooksAsTheKeptFrame)
     ASSERT_NE(kept, nullptr) << fixture;
     ASSERT_EQ(width, cropWidth);
     ASSERT_EQ(height, cropHeight);
-    // Exact: the same shaders do the same arithmetic on the same values, only fewer times over.
+    // Exact, alpha included: the same shaders do the same arithmetic on the same values, only fewer times over.
     int differing = 0;
     int firstX = -1, firstY = -1;
     for (int y = 0; y < cropHeight; ++y)
         for (int x = 0; x < cropWidth; ++x)
         {
             const size_t i = (static_cast<size_t>(y) * cropWidth + x) * 4;
-            if (std::equal(&crop[i], &crop[i] + 3, kept.get() + i))
+            if (std::equal(&crop[i], &crop[i] + 4, kept.get() + i))
                 continue;
             if (differing++ == 0)
             {

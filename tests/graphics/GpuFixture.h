@@ -47,8 +47,9 @@ protected:
 
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY") || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no display: run under xvfb-run";
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         videoStarted = true;
         Platform::SetGpuWindowAttributes();
         window = SDL_CreateWindow("r37 graphics test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, windowWidth,

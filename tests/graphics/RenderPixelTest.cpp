@@ -263,6 +263,18 @@ protected:
         stbi_write_png("Assets/Sprites/Quad.png", 2, 2, 4, texels, 8);
         return std::unique_ptr<Texture>(D3d().LoadTexture("Assets/Sprites/Quad.png"));
     }
+    // 2x2 of one colour, under a name of its own.
+    std::unique_ptr<Texture> SolidTexture(const std::string& name, Pixel colour)
+    {
+        std::vector<unsigned char> texels;
+        for (int i = 0; i < 4; ++i)
+            texels.insert(texels.end(), {static_cast<unsigned char>(colour.r), static_cast<unsigned char>(colour.g),
+                                         static_cast<unsigned char>(colour.b), 255});
+        std::filesystem::create_directories("Assets/Sprites");
+        const std::string path = "Assets/Sprites/" + name + ".png";
+        stbi_write_png(path.c_str(), 2, 2, 4, texels.data(), 8);
+        return std::unique_ptr<Texture>(D3d().LoadTexture(path));
+    }
 };
 
 TEST_F(TexturedPixelTest, TexelsArriveUnflippedWithPointSamplingAndAdditiveTint)
@@ -291,28 +303,42 @@ TEST_F(TexturedPixelTest, TexelsArriveUnflippedWithPointSamplingAndAdditiveTint)
         {{0, 0, 0, 1}, 1.0f, true, {255, 51, 0, 0}, {0, 51, 255, 0}},    // the vertices' colour added
         {{0, 0, 0, 1}, 0.5f, false, {140, 13, 13, 0}, {13, 13, 140, 0}}, // alpha blends
     };
-    auto other = MakeTexture();
-    ASSERT_NE(other, nullptr);
-    // Each case also as a tile clamped to its texel centres, and as one in a draw sampling two textures:
-    // each goes through its own build of the program.
-    enum Mode
+    // Other textures of their own colours, drawn first in the same run, so the texture looked at sits on a
+    // later unit and the draw goes through the program built for two or four.
+    const Pixel otherColours[] = {{10, 200, 30, 0}, {200, 10, 150, 0}, {40, 40, 220, 0}};
+    std::vector<std::unique_ptr<Texture>> others;
+    for (const Pixel& colour : otherColours)
     {
-        Unclamped,
-        Clamped,
-        ClampedBesideAnotherTexture
+        others.push_back(SolidTexture("Other" + std::to_string(others.size()), colour));
+        ASSERT_NE(others.back(), nullptr);
+    }
+    // Each case also as a tile clamped to its texel centres, alone and after other textures: each goes
+    // through its own build of the program.
+    struct Mode
+    {
+        const char* what;
+        bool clamped;
+        int othersBefore;
     };
+    const Mode modes[] = {{"unclamped", false, 0},
+                          {"clamped", true, 0},
+                          {"clamped, second of two textures", true, 1},
+                          {"clamped, third of three textures", true, 2},
+                          {"clamped, fourth of four textures", true, 3}};
     for (const Case& c : cases)
-        for (Mode mode : {Unclamped, Clamped, ClampedBesideAnotherTexture})
+        for (const Mode& mode : modes)
         {
+            SCOPED_TRACE(mode.what);
             MeshBuffer* mesh = c.greenVertices ? greenQuad.get() : quad.get();
+            Platform::TakeGpuDrawCallCount();
             D3d().BeginFrame();
-            if (mode == ClampedBesideAnotherTexture)
+            for (int i = 0; i < mode.othersBefore; ++i)
             {
-                other->Bind();
-                DrawQuad(mesh, Place(-7, -5, 1, 1), Color{0, 0, 0, 1}, 1.0f, D3d().texturedPS);
+                others[static_cast<size_t>(i)]->Bind();
+                DrawQuad(mesh, Place(-7, -5.0f + 2.0f * i, 1, 1), Color{0, 0, 0, 1}, 1.0f, D3d().texturedPS);
             }
             texture->Bind();
-            if (mode == Unclamped)
+            if (!mode.clamped)
             {
                 DrawQuad(mesh, Place(0, 0, 4, 4), c.tint, c.alpha, D3d().texturedPS);
             }
@@ -328,11 +354,87 @@ TEST_F(TexturedPixelTest, TexelsArriveUnflippedWithPointSamplingAndAdditiveTint)
                 D3d().DrawPrepared(tile, mesh->buffer, mesh->count, TopologyTriangleList);
             }
             Capture();
+            EXPECT_EQ(Platform::TakeGpuDrawCallCount(), 1u) << "one draw for the whole run";
             // The quad spans 256 pixels from (384, 256); each texel a 128-pixel square.
-            EXPECT_TRUE(Near(At(384 + 64, 256 + 64), c.topLeft.r, c.topLeft.g, c.topLeft.b, 3)) << mode;
-            EXPECT_TRUE(Near(At(384 + 64, 256 + 192), c.bottomLeft.r, c.bottomLeft.g, c.bottomLeft.b, 3)) << mode;
-            EXPECT_TRUE(Near(At(384 + 127, 256 + 127), c.topLeft.r, c.topLeft.g, c.topLeft.b, 3)) << mode;
+            EXPECT_TRUE(Near(At(384 + 64, 256 + 64), c.topLeft.r, c.topLeft.g, c.topLeft.b, 3));
+            EXPECT_TRUE(Near(At(384 + 64, 256 + 192), c.bottomLeft.r, c.bottomLeft.g, c.bottomLeft.b, 3));
+            EXPECT_TRUE(Near(At(384 + 127, 256 + 127), c.topLeft.r, c.topLeft.g, c.topLeft.b, 3));
+            // The others are 64-pixel squares from (32, 672) upwards, the vertices' green added.
+            for (int i = 0; i < mode.othersBefore; ++i)
+            {
+                const Pixel o = otherColours[i];
+                EXPECT_TRUE(Near(At(64, 704 - 128 * i), o.r, std::min(255, o.g + (c.greenVertices ? 51 : 0)), o.b, 3))
+                    << "the other texture on unit " << i;
+            }
         }
+}
+
+// A run of textured draws longer than one GL draw takes, over more textures than one draw samples: each quad
+// shows its own texture, on either side of every part and of every change of the run's textures.
+TEST_F(TexturedPixelTest, ALongTexturedRunKeepsEachQuadsTextureAcrossPartsAndTextureChanges)
+{
+    auto quad = UnitQuad();
+    const Pixel colours[] = {
+        {200, 20, 20, 0}, {20, 200, 20, 0}, {20, 20, 200, 0}, {180, 180, 20, 0}, {20, 180, 180, 0}};
+    std::vector<std::unique_ptr<Texture>> textures;
+    for (const Pixel& colour : colours)
+    {
+        textures.push_back(SolidTexture("Run" + std::to_string(textures.size()), colour));
+        ASSERT_NE(textures.back(), nullptr);
+    }
+    // The first 1,503 quads take the first four textures in turn; from there the last four: the fifth opens
+    // a second run of 1,097. Quads of 16 pixels, 64 to a row.
+    constexpr int quads = 2600;
+    const auto textureOf = [](int i) { return i < 1503 ? i % 4 : 1 + i % 4; };
+    struct Case
+    {
+        const char* what;
+        Color tint;
+        int addedRed;
+    };
+    const Case cases[] = {{"texels as they are", Color{0, 0, 0, 1}, 0}, {"a tint added", Color{0.2f, 0, 0, 1}, 51}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Platform::TakeGpuDrawCallCount();
+        D3d().BeginFrame();
+        for (int i = 0; i < quads; ++i)
+        {
+            textures[static_cast<size_t>(textureOf(i))]->Bind();
+            DrawQuad(quad.get(), Place(-7.875f + 0.25f * (i % 64), 5.875f - 0.25f * (i / 64), 0.25f, 0.25f), c.tint,
+                     1.0f, D3d().texturedPS);
+        }
+        Capture();
+        EXPECT_EQ(Platform::TakeGpuDrawCallCount(), 4u) << "two runs, each in two parts";
+        int wrong = 0;
+        int firstWrong = -1;
+        for (int i = 0; i < quads; ++i)
+        {
+            const Pixel expected = colours[textureOf(i)];
+            if (!Near(At(8 + 16 * (i % 64), 8 + 16 * (i / 64)), std::min(255, expected.r + c.addedRed), expected.g,
+                      expected.b, 3) &&
+                wrong++ == 0)
+                firstWrong = i;
+        }
+        EXPECT_EQ(wrong, 0) << "first wrong quad: " << firstWrong;
+    }
+}
+
+// The queue holds the texture's GPU name until it goes out; a texture released in between is still what
+// its draw shows, not whatever takes its name next.
+TEST_F(TexturedPixelTest, ATextureReleasedAfterItsDrawWasQueuedStillDraws)
+{
+    auto quad = UnitQuad();
+    D3d().BeginFrame();
+    std::unique_ptr<Texture> released = SolidTexture("Released", Pixel{220, 30, 30, 0});
+    ASSERT_NE(released, nullptr);
+    released->Bind();
+    DrawQuad(quad.get(), Place(0, 0, 4, 4), Color{0, 0, 0, 1}, 1.0f, D3d().texturedPS);
+    released.reset();
+    std::unique_ptr<Texture> next = SolidTexture("Next", Pixel{30, 30, 220, 0});
+    ASSERT_NE(next, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Capture()) << "no draw from a deleted texture";
+    EXPECT_TRUE(Near(At(512, 384), 220, 30, 30, 3)) << At(512, 384).r << "," << At(512, 384).g << "," << At(512, 384).b;
 }
 
 // A draw whose every pixel has alpha 1 skips blending; anything else must still blend, in the same

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "engine/EngineCore.h"
 #include "platform/Window.h"
@@ -13,12 +14,18 @@
 namespace R37::Testing
 {
 // True under a real X server (Xvfb in CI). Without one SDL falls back to its offscreen driver, which
-// shows nothing and delivers no input, so display tests skip there.
+// shows nothing and delivers no input, so display tests skip there. A display that is named but cannot
+// be opened is a failure, with SDL's reason, not a reason to skip.
 inline bool RealDisplayAvailable()
 {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!display || !*display)
         return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        ADD_FAILURE() << "SDL's video on display " << display << ": " << SDL_GetError();
+        return false;
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
     bool x11 = driver && std::strcmp(driver, "x11") == 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

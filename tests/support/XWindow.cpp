@@ -55,4 +55,18 @@ bool GrabXWindow(const std::string& id, std::vector<uint8_t>& pixels, int& width
     XCloseDisplay(display);
     return image != nullptr;
 }
+
+bool SetXKeyRepeat(bool on)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    if (on)
+        XAutoRepeatOn(display);
+    else
+        XAutoRepeatOff(display);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
 }

@@ -16,4 +16,7 @@ std::string XWindowId(SDL_Window* window);
 // The window's pixels as the X server holds them (RGBA, top row first), on the current display; false
 // when the window is not there or not mapped.
 bool GrabXWindow(const std::string& id, std::vector<uint8_t>& pixels, int& width, int& height);
+
+// Turns the keyboard's repeat on or off for the whole current display; false when it cannot be reached.
+bool SetXKeyRepeat(bool on);
 }
