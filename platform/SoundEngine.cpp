@@ -53,6 +53,7 @@ struct SoundState
     std::map<std::string, std::vector<MixAction>> events;
     std::map<std::string, int> busByName;
     std::map<std::string, int> parameterByName;
+    uint64_t lastEventFrame = 0;
     struct SwitchGroup
     {
         std::vector<std::string> states; // upper case
@@ -643,6 +644,7 @@ SoundPlayingId PostSoundEvent(const std::string& eventName, SoundObjectId object
         return InvalidPlayingId;
 
     std::lock_guard<std::mutex> guard(s.lock);
+    s.lastEventFrame = s.world.framesMixed;
     if (atFrame)
         *atFrame = s.world.framesMixed;
     SoundPlayingId playingId = s.nextPlayingId++;
@@ -783,5 +785,12 @@ uint64_t SoundFramesMixed()
     SoundState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     return s.world.framesMixed;
+}
+
+uint64_t LastSoundEventFrame()
+{
+    SoundState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.lastEventFrame;
 }
 }

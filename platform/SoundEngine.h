@@ -133,4 +133,7 @@ SoundResult RenderSoundAudio();
 int CountSoundVoices(SoundObjectId object);
 // Stereo frames handed to the device since the engine started: lines up what was done with what was heard.
 uint64_t SoundFramesMixed();
+// The mixer frame the last event posted took effect at (PostSoundEvent's atFrame), for posts made deep
+// inside the game.
+uint64_t LastSoundEventFrame();
 }
