@@ -188,6 +188,7 @@ bool DecodeOgg(const std::vector<unsigned char>& bytes, SoundClip& clip, std::st
                 clip.samples.push_back(CleanSample(pcm[channel][frame]));
     }
     ov_clear(&file);
+    clip.samples.shrink_to_fit(); // what is held is what the bound counts, not the growth's slack
     clip.frames = clip.samples.size() / size_t(clip.channels);
     return decoded;
 }

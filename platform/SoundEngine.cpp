@@ -53,7 +53,7 @@ struct SoundState
     std::map<std::string, std::vector<MixAction>> events;
     std::map<std::string, int> busByName;
     std::map<std::string, int> parameterByName;
-    uint64_t lastEventFrame = 0;
+    uint64_t lastEventFrame = 0; // the mixer frame of the last post
     struct SwitchGroup
     {
         std::vector<std::string> states; // upper case
