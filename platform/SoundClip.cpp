@@ -111,6 +111,7 @@ bool DecodeWav(const std::vector<unsigned char>& original, SoundClip& clip, std:
     for (float& sample : clip.samples)
         sample = CleanSample(sample);
     clip.frames = clip.samples.size() / size_t(channels);
+    clip.samples.resize(clip.frames * size_t(channels)); // a data chunk may end inside a frame
     return true;
 }
 
