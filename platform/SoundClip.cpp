@@ -12,6 +12,26 @@ namespace R37::Platform
 {
 namespace
 {
+// Float files may hold anything, NaN included, and one NaN in a mix silences everything mixed with it.
+float CleanSample(float sample)
+{
+    return std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
+}
+
+bool RateAccepted(long rate, std::string& error)
+{
+    if (rate >= kMinSoundRate && rate <= kMaxSoundRate)
+        return true;
+    error = "sample rate " + std::to_string(rate) + " Hz outside " + std::to_string(kMinSoundRate) + " to " +
+            std::to_string(kMaxSoundRate) + " Hz";
+    return false;
+}
+
+std::string TooLong(size_t maxSamples)
+{
+    return "decodes to more than the " + std::to_string(maxSamples) + " samples of sound left to hold";
+}
+
 // SDL allocates a chunk's declared length before reading it, so a few bytes claiming a 4 GB chunk cost
 // 4 GB. A chunk running past the end of the file is cut to the bytes there (SDL then keeps the whole
 // frames of a cut data chunk, as it would have anyway).
@@ -36,7 +56,7 @@ std::vector<unsigned char> CutChunksToFile(const std::vector<unsigned char>& byt
     return cut;
 }
 
-bool DecodeWav(const std::vector<unsigned char>& original, SoundClip& clip, std::string& error)
+bool DecodeWav(const std::vector<unsigned char>& original, SoundClip& clip, std::string& error, size_t maxSamples)
 {
     if (original.size() > size_t(INT32_MAX))
     {
@@ -54,6 +74,15 @@ bool DecodeWav(const std::vector<unsigned char>& original, SoundClip& clip, std:
         return false;
     }
     const int channels = wavFormat.channels >= 2 ? 2 : 1;
+    const size_t frameBytes = size_t(SDL_AUDIO_BITSIZE(wavFormat.format) / 8) * wavFormat.channels;
+    const bool tooLong = frameBytes == 0 || size_t(length) / frameBytes > maxSamples / size_t(channels);
+    if (!RateAccepted(wavFormat.freq, error) || tooLong)
+    {
+        if (tooLong)
+            error = TooLong(maxSamples);
+        SDL_FreeWAV(data);
+        return false;
+    }
     SDL_AudioCVT convert;
     if (SDL_BuildAudioCVT(&convert, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS,
                           static_cast<Uint8>(channels), wavFormat.freq) < 0)
@@ -79,7 +108,10 @@ bool DecodeWav(const std::vector<unsigned char>& original, SoundClip& clip, std:
     clip.samples.resize(converted / sizeof(float));
     if (!clip.samples.empty()) // an empty vector's data may be null, which memcpy must not get
         std::memcpy(clip.samples.data(), buffer.data(), clip.samples.size() * sizeof(float));
+    for (float& sample : clip.samples)
+        sample = CleanSample(sample);
     clip.frames = clip.samples.size() / size_t(channels);
+    clip.samples.resize(clip.frames * size_t(channels)); // a data chunk may end inside a frame
     return true;
 }
 
@@ -121,25 +153,20 @@ long TellOgg(void* source)
     return static_cast<long>(static_cast<OggSource*>(source)->position);
 }
 
-// A clip is held decoded in memory: a stream that would decode past this (ten minutes of stereo at
-// 48 kHz) is refused rather than left to exhaust memory.
-constexpr size_t kMaxOggSamples = size_t(600) * 48000 * 2;
-
-bool DecodeOgg(const std::vector<unsigned char>& bytes, SoundClip& clip, std::string& error)
+bool DecodeOgg(const std::vector<unsigned char>& bytes, SoundClip& clip, std::string& error, size_t maxSamples)
 {
     OggSource source{&bytes, 0};
     const ov_callbacks callbacks{ReadOgg, SeekOgg, nullptr, TellOgg};
     OggVorbis_File file;
+    error = "not a readable Ogg Vorbis stream";
     if (ov_open_callbacks(&source, &file, nullptr, 0, callbacks) != 0)
-    {
-        error = "not a readable Ogg Vorbis stream";
         return false;
-    }
+    // The rate is known before a sample is decoded: a refused one costs no decoding.
     const vorbis_info* info = ov_info(&file, -1);
+    bool decoded = info && info->channels >= 1 && RateAccepted(info->rate, error);
     const int fileChannels = info ? info->channels : 0;
     clip.channels = fileChannels >= 2 ? 2 : 1;
-    clip.rate = info && info->rate > 0 && info->rate <= 0x7fffffff ? static_cast<int>(info->rate) : 0;
-    bool decoded = fileChannels >= 1;
+    clip.rate = decoded ? static_cast<int>(info->rate) : 0;
     // Chained streams may change their layout; the first link's is kept and later links must match it.
     int link = 0;
     while (decoded)
@@ -151,38 +178,32 @@ bool DecodeOgg(const std::vector<unsigned char>& bytes, SoundClip& clip, std::st
         if (frames == OV_HOLE)
             continue; // a gap in the data: vorbisfile resynchronises on the next page
         const vorbis_info* linkInfo = ov_info(&file, link);
-        if (frames < 0 || !linkInfo || linkInfo->channels != fileChannels ||
-            clip.samples.size() + size_t(frames) * size_t(clip.channels) > kMaxOggSamples)
+        decoded = frames > 0 && linkInfo && linkInfo->channels == fileChannels;
+        if (decoded && clip.samples.size() + size_t(frames) * size_t(clip.channels) > maxSamples)
         {
+            error = TooLong(maxSamples);
             decoded = false;
-            break;
         }
-        for (long frame = 0; frame < frames; ++frame)
+        for (long frame = 0; decoded && frame < frames; ++frame)
             for (int channel = 0; channel < clip.channels; ++channel)
-                {
-                const float sample = pcm[channel][frame];
-                clip.samples.push_back(std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f);
-            }
+                clip.samples.push_back(CleanSample(pcm[channel][frame]));
     }
     ov_clear(&file);
-    if (!decoded)
-    {
-        error = "not a readable Ogg Vorbis stream";
-        return false;
-    }
+    clip.samples.shrink_to_fit(); // what is held is what the bound counts, not the growth's slack
     clip.frames = clip.samples.size() / size_t(clip.channels);
-    return true;
+    return decoded;
 }
 }
 
-bool DecodeSoundClip(const std::vector<unsigned char>& bytes, SoundClip& clip, std::string& error)
+bool DecodeSoundClip(const std::vector<unsigned char>& bytes, SoundClip& clip, std::string& error,
+                     size_t maxSamples)
 {
     clip = SoundClip{};
     bool decoded = false;
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)
-        decoded = DecodeWav(bytes, clip, error);
+        decoded = DecodeWav(bytes, clip, error, maxSamples);
     else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0)
-        decoded = DecodeOgg(bytes, clip, error);
+        decoded = DecodeOgg(bytes, clip, error, maxSamples);
     else
         error = "neither a WAV nor an Ogg file";
     if (decoded && (clip.frames == 0 || clip.rate <= 0))

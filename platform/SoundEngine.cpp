@@ -46,12 +46,14 @@ struct SoundState
     bool audioSubsystem = false; // we hold one reference on SDL's audio subsystem
 
     std::vector<std::string> loadedBanks; // upper-case file names
-    std::map<std::string, std::unique_ptr<SoundClip>> clips; // by file name; freed only with every voice stopped
+    std::map<std::string, std::unique_ptr<SoundClip>> clips; // by normal file name; freed only with every voice stopped
+    size_t clipSamples = 0; // of every clip held, against streamSettings.maxDecodedSamples
     std::deque<MixSound> sounds;  // stable addresses: voices point at them
     std::map<std::string, const MixSound*> soundByName;
     std::map<std::string, std::vector<MixAction>> events;
     std::map<std::string, int> busByName;
     std::map<std::string, int> parameterByName;
+    uint64_t lastEventFrame = 0; // the mixer frame of the last post
     struct SwitchGroup
     {
         std::vector<std::string> states; // upper case
@@ -96,6 +98,7 @@ void ForgetBanks(SoundState& s)
         entry.second.switches.clear();
     s.loadedBanks.clear();
     s.clips.clear();
+    s.clipSamples = 0;
     ResetBuses(s);
 }
 
@@ -340,34 +343,49 @@ bool IsSoundEngineRunning()
     return State().world.running;
 }
 
-SoundResult LoadSoundBank(const std::string& fileName)
+SoundResult LoadSoundBank(const std::string& fileName, std::string* reason)
 {
     SoundState& s = State();
+    std::string error;
+    auto fail = [&](SoundResult result, const std::string& why) {
+        if (reason)
+            *reason = why;
+        return result;
+    };
     if (!s.world.running)
-        return SoundResult::NotInitialized;
+        return fail(SoundResult::NotInitialized, "the sound engine is not running");
     const std::string bankKey = Upper(fileName);
     if (std::find(s.loadedBanks.begin(), s.loadedBanks.end(), bankKey) != s.loadedBanks.end())
         return SoundResult::Success;
     std::vector<unsigned char> bytes;
     if (!s.resolver || !s.resolver->ReadFile(fileName, kMaxSoundBankFileBytes, bytes))
-        return SoundResult::FileNotFound;
+        return fail(SoundResult::FileNotFound, "no file \"" + fileName + "\"");
     SoundBankText bank;
-    std::string error;
     if (!ParseSoundBank(bytes, bank, error))
-        return SoundResult::InvalidFile;
+        return fail(SoundResult::InvalidFile, error);
 
-    // Decode every new file first, so a bad one leaves the engine as it was.
+    // Decode every new file first, so a bad one leaves the engine as it was. Files are known by their
+    // normal name: one file named several ways is decoded and held once.
     std::map<std::string, std::unique_ptr<SoundClip>> newClips;
+    size_t newSamples = 0;
     auto need = [&](const std::string& file) -> SoundResult {
-        if (file.empty() || s.clips.count(file) || newClips.count(file))
+        std::string normal;
+        if (file.empty())
+            return SoundResult::Success;
+        if (!NormalSoundFileName(file, normal))
+            return fail(SoundResult::InvalidFile, "sound file name outside the bank folder: \"" + file + "\"");
+        if (s.clips.count(normal) || newClips.count(normal))
             return SoundResult::Success;
         std::vector<unsigned char> data;
-        if (!s.resolver->ReadFile(file, kMaxSoundClipFileBytes, data))
-            return SoundResult::FileNotFound;
+        if (!s.resolver->ReadFile(normal, kMaxSoundClipFileBytes, data))
+            return fail(SoundResult::FileNotFound, "no sound file \"" + file + "\"");
         auto clip = std::make_unique<SoundClip>();
-        if (!DecodeSoundClip(data, *clip, error))
-            return SoundResult::InvalidFile;
-        newClips[file] = std::move(clip);
+        const size_t left = s.streamSettings.maxDecodedSamples - std::min(s.streamSettings.maxDecodedSamples,
+                                                                           s.clipSamples + newSamples);
+        if (!DecodeSoundClip(data, *clip, error, std::min(left, kMaxSoundSamples)))
+            return fail(SoundResult::InvalidFile, "\"" + file + "\": " + error);
+        newSamples += clip->samples.size();
+        newClips[normal] = std::move(clip);
         return SoundResult::Success;
     };
     for (const SoundText& sound : bank.sounds)
@@ -379,7 +397,7 @@ SoundResult LoadSoundBank(const std::string& fileName)
                 return result;
     }
     if (s.clips.size() + newClips.size() > s.streamSettings.maxCachedFiles)
-        return SoundResult::Fail;
+        return fail(SoundResult::Fail, "more sound files than the engine holds");
 
     // Names must resolve against what is loaded plus this bank, in the bank's own order.
     std::map<std::string, int> groups = s.groupByName;
@@ -391,7 +409,7 @@ SoundResult LoadSoundBank(const std::string& fileName)
     for (const SoundSwitchGroupText& group : bank.switchGroups)
     {
         if (group.states.empty() || groups.count(Upper(group.name)))
-            return SoundResult::InvalidFile;
+            return fail(SoundResult::InvalidFile, "switch group \"" + group.name + "\" is empty or known already");
         groups[Upper(group.name)] = nextGroup++;
         std::vector<std::string>& states = groupStates[Upper(group.name)];
         for (const std::string& state : group.states)
@@ -402,38 +420,42 @@ SoundResult LoadSoundBank(const std::string& fileName)
     {
         const std::string key = Upper(bus.name);
         if (key != "MASTER" && !buses.count(Upper(bus.parent)))
-            return SoundResult::InvalidFile;
+            return fail(SoundResult::InvalidFile, "bus \"" + bus.name + "\" has no parent \"" + bus.parent + "\"");
         if (!buses.count(key))
             buses[key] = nextBus++;
     }
     std::map<std::string, bool> bankSounds;
     for (const SoundText& sound : bank.sounds)
     {
+        const std::string where = "sound \"" + sound.name + "\": ";
         if (!buses.count(Upper(sound.bus)))
-            return SoundResult::InvalidFile;
+            return fail(SoundResult::InvalidFile, where + "no bus \"" + sound.bus + "\"");
         if (!sound.switchGroup.empty())
         {
             auto states = groupStates.find(Upper(sound.switchGroup));
             if (states == groupStates.end())
-                return SoundResult::InvalidFile;
+                return fail(SoundResult::InvalidFile, where + "no switch group \"" + sound.switchGroup + "\"");
             for (const auto& entry : sound.cases)
                 if (std::find(states->second.begin(), states->second.end(), Upper(entry.first)) ==
                     states->second.end())
-                    return SoundResult::InvalidFile;
+                    return fail(SoundResult::InvalidFile, where + "no state \"" + entry.first + "\"");
         }
         bankSounds[Upper(sound.name)] = true;
     }
     for (const SoundEventText& event : bank.events)
         for (const SoundActionText& action : event.actions)
             if (!bankSounds.count(Upper(action.sound)) && !s.soundByName.count(Upper(action.sound)))
-                return SoundResult::InvalidFile;
+                return fail(SoundResult::InvalidFile,
+                            "event \"" + event.name + "\": no sound \"" + action.sound + "\"");
 
     // Everything resolves: commit.
     std::lock_guard<std::mutex> guard(s.lock);
     for (auto& entry : newClips)
         s.clips[entry.first] = std::move(entry.second);
+    s.clipSamples += newSamples;
     auto clipOf = [&](const std::string& file) -> const SoundClip* {
-        return file.empty() ? nullptr : s.clips[file].get();
+        std::string normal;
+        return NormalSoundFileName(file, normal) ? s.clips[normal].get() : nullptr;
     };
     auto curvesOf = [&](const std::vector<SoundCurveText>& texts) {
         std::vector<MixCurve> curves;
@@ -622,6 +644,7 @@ SoundPlayingId PostSoundEvent(const std::string& eventName, SoundObjectId object
         return InvalidPlayingId;
 
     std::lock_guard<std::mutex> guard(s.lock);
+    s.lastEventFrame = s.world.framesMixed;
     if (atFrame)
         *atFrame = s.world.framesMixed;
     SoundPlayingId playingId = s.nextPlayingId++;
@@ -762,5 +785,12 @@ uint64_t SoundFramesMixed()
     SoundState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     return s.world.framesMixed;
+}
+
+uint64_t LastSoundEventFrame()
+{
+    SoundState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.lastEventFrame;
 }
 }

@@ -10,6 +10,7 @@
 // ones before it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +41,7 @@ struct SoundMemorySettings
 struct SoundStreamSettings
 {
     uint32_t maxCachedFiles = 256; // decoded sound files kept by the store
+    size_t maxDecodedSamples = size_t(600) * 48000 * 2; // all of them together: ten minutes of 48 kHz stereo
 };
 struct SoundDeviceSettings
 {
@@ -84,8 +86,10 @@ bool IsSoundEngineRunning();
 
 // --- Banks ----------------------------------------------------------------------------------------
 // Loads a bank found through the resolver, with every sound file it names, or nothing of it: a bank
-// whose text or any of whose sounds cannot be read fails whole. Loading a loaded bank again succeeds.
-SoundResult LoadSoundBank(const std::string& fileName);
+// whose text or any of whose sounds cannot be read fails whole, and so does one naming a file outside
+// the base paths or whose sound would take the store past its limits. Loading a loaded bank again
+// succeeds. reason, when given, receives why a load failed.
+SoundResult LoadSoundBank(const std::string& fileName, std::string* reason = nullptr);
 // Stops every voice and unloads every bank.
 SoundResult ClearSoundBanks();
 
@@ -129,4 +133,7 @@ SoundResult RenderSoundAudio();
 int CountSoundVoices(SoundObjectId object);
 // Stereo frames handed to the device since the engine started: lines up what was done with what was heard.
 uint64_t SoundFramesMixed();
+// The mixer frame the last event posted took effect at (PostSoundEvent's atFrame), for posts made deep
+// inside the game.
+uint64_t LastSoundEventFrame();
 }

@@ -35,4 +35,10 @@ public:
     std::vector<std::string> basePaths;
     uint32_t deviceId = 0; // 0: no device
 };
+
+// A file name from a bank as a path below the base paths: "." and empty elements dropped, so
+// "./a//b.wav" and "a/b.wav" are one file. False for a name that would leave them (one starting with a
+// separator, or with a ".." element, "/" or "\" separated: the rule of the engine's data names) and for
+// one naming no file at all.
+bool NormalSoundFileName(const std::string& name, std::string& normal);
 }

@@ -10,6 +10,15 @@ namespace R37::Platform
 namespace
 {
 constexpr float kFadeSeconds = 0.01f;
+// Beyond this every sample clips anyway; below it the sums of all voices stay finite.
+constexpr float kMaxGain = 1000.0f;
+
+// Bank data can make a level infinite or NaN (a curve point of 1e39), and NaN in a voice spreads to
+// everything mixed with it.
+float CleanGain(float gain)
+{
+    return std::isfinite(gain) && gain > 0.0f ? std::min(gain, kMaxGain) : 0.0f;
+}
 
 float CurvesGain(const SoundWorld& world, const std::vector<MixCurve>& curves)
 {
@@ -53,8 +62,8 @@ void VoiceGains(const SoundWorld& world, const MixVoice& voice, float& left, flo
             pan = std::clamp(side / sound.maxDistance, -1.0f, 1.0f) * world.panWidth;
         }
     }
-    left = gain * std::min(1.0f, 1.0f - pan);
-    right = gain * std::min(1.0f, 1.0f + pan);
+    left = CleanGain(gain * std::min(1.0f, 1.0f - pan));
+    right = CleanGain(gain * std::min(1.0f, 1.0f + pan));
 }
 
 const SoundClip* LoopClip(const SoundWorld& world, const MixVoice& voice)
@@ -116,7 +125,8 @@ void MixVoiceInto(SoundWorld& world, MixVoice& voice, float* mix, size_t frames)
                 voice.ended = true;
                 break;
             }
-            voice.cursor -= double(clip.frames);
+            // One step may span the whole clip (a short clip at a high rate): wrap by what is left over.
+            voice.cursor = std::fmod(voice.cursor, double(clip.frames));
             if (const SoundClip* chosen = LoopClip(world, voice); chosen != voice.clip)
             {
                 voice.cursor = 0.0;
@@ -166,7 +176,8 @@ void MixInto(SoundWorld& world, int16_t* output, size_t frames)
                 if (voice.inUse && !voice.ended && !voice.paused && voice.clip)
                     MixVoiceInto(world, voice, mix, chunk);
         for (size_t i = 0; i < chunk * 2; ++i)
-            output[i] = static_cast<int16_t>(std::lround(std::clamp(mix[i], -1.0f, 1.0f) * 32767.0f));
+            output[i] = std::isnan(mix[i]) ? int16_t(0)
+                                           : static_cast<int16_t>(std::lround(std::clamp(mix[i], -1.0f, 1.0f) * 32767.0f));
         world.framesMixed += chunk;
         output += chunk * 2;
         frames -= chunk;

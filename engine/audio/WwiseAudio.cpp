@@ -28,10 +28,14 @@ bool Stage(bool succeeded, const char* success, const char* failure)
 
 void LoadBank(const char* fileName, const char* shortName)
 {
-    if (LoadSoundBank(fileName) == SoundResult::Success)
+    std::string reason;
+    if (LoadSoundBank(fileName, &reason) == SoundResult::Success)
+    {
         Trace(1) << "[WwiseAudio] Init: Loaded soundbank {" << shortName << "}. \n";
-    else
-        Trace(3) << "[WwiseAudio] Init: Failed to load soundbank {" << shortName << "}.\n";
+        return;
+    }
+    Trace(3) << "[WwiseAudio] Init: Failed to load soundbank {" << shortName << "}.\n";
+    Trace(3) << "[WwiseAudio] Init: {" << shortName << "}: " << reason << "\n";
 }
 }
 

@@ -180,8 +180,8 @@ TEST_F(AudioEmitterTest, ItsVoicesOutliveItAndItsLaterPostsGoNowhere)
     Audible door("Door");
     door.object->Initialize();
     After(0.05);
-    uint64_t start = Platform::SoundFramesMixed();
     door.emitter->Play("SwitchScene");
+    uint64_t start = Platform::LastSoundEventFrame();
     LogCapture log;
     door.emitter->Exit();
     EXPECT_EQ(log.Text(), "[AudioEmitter] Exit: Unregistered {Door " + std::to_string(door.emitter->id) + "}.\n");
@@ -192,6 +192,7 @@ TEST_F(AudioEmitterTest, ItsVoicesOutliveItAndItsLaterPostsGoNowhere)
     EXPECT_EQ(Platform::CountSoundVoices(door.emitter->gameObjectId), 0);
     std::vector<int16_t> samples = StopAudio();
 
+    start += FileFramesBeforeTheMixer(samples);
     EXPECT_EQ(Peak(samples, 0, start), 0);
     EXPECT_GT(Peak(samples, start + FramesIn(0.25), start + FramesIn(0.4)), 1000) << "heard well after the exit";
 }

@@ -63,27 +63,24 @@ TEST_F(SwitchSceneCueTest, TheFirstEmitterOfTheOldSceneSoundsTheSwitchToTheEnd)
     After(0.05);
 
     LogCapture log;
-    uint64_t switched = Platform::SoundFramesMixed();
     scenes->ChangeScene<Clearing>();
     scenes->Update(0.0f);
-    // The cue started between the two readings: the mixer may have run in between on a loaded machine.
-    uint64_t switchedBy = Platform::SoundFramesMixed();
+    // The cue's own frame: readings of the mixer around the switch may be buffers apart on a loaded machine.
+    uint64_t cue = Platform::LastSoundEventFrame();
     const std::string text = log.Text();
-    const size_t cue = text.find("[AudioEmitter] EmitterTrigger: Begining to play {SwitchScene}.\n");
-    ASSERT_NE(cue, std::string::npos) << text;
-    EXPECT_EQ(text.find("{SwitchScene}", cue + 1), text.find("{SwitchScene}", cue)) << "played once";
-    EXPECT_LT(cue, text.find("[AudioEmitter] Exit: Unregistered {Sleeper")) << "before the objects go";
+    const size_t played = text.find("[AudioEmitter] EmitterTrigger: Begining to play {SwitchScene}.\n");
+    ASSERT_NE(played, std::string::npos) << text;
+    EXPECT_EQ(text.find("{SwitchScene}", played + 1), text.find("{SwitchScene}", played)) << "played once";
+    EXPECT_LT(played, text.find("[AudioEmitter] Exit: Unregistered {Sleeper")) << "before the objects go";
     EXPECT_NE(text.find("[AudioEmitter] Exit: Unregistered {Singer"), std::string::npos);
     EXPECT_EQ(Platform::CountSoundVoices(firstId), 1) << "on the disabled object's emitter, found first";
 
     After(0.6);
     EXPECT_EQ(Platform::CountSoundVoices(firstId), 0);
     std::vector<int16_t> samples = StopAudio();
-    const uint64_t lag = FileFramesBeforeTheMixer(samples);
-    switched += lag;
-    switchedBy += lag;
-    EXPECT_EQ(Peak(samples, 0, switched), 0);
-    EXPECT_LE(FirstLoudFrame(samples, 0), switchedBy + FramesIn(0.01)) << "from the switch (its soft start aside)";
-    EXPECT_GT(Peak(samples, switchedBy + FramesIn(0.3), switched + FramesIn(0.4)), 1000) << "its tail is heard";
-    EXPECT_EQ(Peak(samples, switchedBy + FramesIn(0.5), samples.size() / 2), 0) << "and then it ends";
+    cue += FileFramesBeforeTheMixer(samples);
+    EXPECT_EQ(Peak(samples, 0, cue), 0);
+    EXPECT_LE(FirstLoudFrame(samples, 0), cue + FramesIn(0.01)) << "from the switch (its soft start aside)";
+    EXPECT_GT(Peak(samples, cue + FramesIn(0.3), cue + FramesIn(0.4)), 1000) << "its tail is heard";
+    EXPECT_EQ(Peak(samples, cue + FramesIn(0.5), samples.size() / 2), 0) << "and then it ends";
 }

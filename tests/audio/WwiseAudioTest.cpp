@@ -100,6 +100,7 @@ TEST_F(WwiseAudioTest, TheBankInformationDecidesTheAssets)
          {"[Stream] Failed to open \"Assets/Banks/.json\".\n"}, {}},
         {"missing Init.bnk", false, "Info",
          {"[WwiseAudio] Init: Failed to load soundbank {init}.\n",
+          "[WwiseAudio] Init: {init}: no file \"Init.bnk\"\n",
           "[WwiseAudio] Init: Loaded soundbank {main}. \n",
           "[AudioAsset] LoadAsset: {Rain_Light} loaded sucessfully.\n",
           "[WwiseAudio] LoadSoundbankInfo: Event {Oops} names no action, skipped.\n"},

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 
 #include "platform/WindowMessages.h"
 #include "tests/support/GameDriver.h"
+#include "tests/support/SoundTesting.h"
 
 using R37::Testing::GameProcess;
 namespace VirtualKey = R37::Platform::VirtualKey;
@@ -174,5 +176,79 @@ TEST(GameBinary, StartsPastHostileFilesAndStopsCleanly)
         {
             EXPECT_THAT(errors, testing::HasSubstr(c.logged)) << c.label;
         }
+    }
+}
+
+// Sound files no one would make, in place of the walking sounds: a WAV of one frame at 96 kHz, whose loop
+// spans the whole clip at every step of the mix, and an Ogg claiming 2 GHz, refused with its rate. The
+// player walks in the Meadow while the sound is mixed, and the game still ends cleanly.
+TEST(GameBinary, OddWalkingSoundsAreMixedOrRefusedWhileThePlayerWalks)
+{
+    const std::string why = R37::Testing::WhyNoDesktop(true);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    R37::Testing::TempFolder scratch;
+    const std::string ogg = R37::Testing::EncodeOgg(scratch, std::string(4000, '\0'), 1, 22050);
+    ASSERT_FALSE(ogg.empty()) << "oggenc (vorbis-tools, see tools/install-deps.sh) made no file";
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* logged;
+    } cases[] = {
+        {"a WAV of one frame at 96 kHz", R37::Testing::MonoWav(std::vector<int16_t>{16384}, 96000),
+         "[WwiseAudio] Init: Loaded soundbank {main}."},
+        {"an Ogg claiming 2 GHz", R37::Testing::OggClaimingRate(ogg, 2000000000u),
+         "[WwiseAudio] Init: {main}: \"WalkGrass.wav\": sample rate 2000000000 Hz outside 1000 to 384000 Hz"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        R37::Testing::TempFolder folder; // the game, straight into the Meadow, logging everything
+        std::filesystem::copy(R37::Testing::GameFolder(), folder.path, std::filesystem::copy_options::recursive);
+        for (const char* walk : {"WalkGrass.wav", "WalkDirt.wav", "WalkStone.wav"})
+            folder.Write(std::string("Assets/Banks/") + walk, c.bytes);
+        std::string startup = R37::Testing::ReadFile(folder.path + "/Data/EngineStartup.json");
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"Starting Scene\": \"Splash\"",
+                                                                           "\"Starting Scene\": \"Meadow\""},
+                                       {"\"Error Level\": 2", "\"Error Level\": 1"}})
+        {
+            const size_t at = startup.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            startup.replace(at, from.size(), to);
+        }
+        folder.Write("Data/EngineStartup.json", startup);
+        const std::string heard = folder.path + "/heard.raw";
+        R37::Testing::SoundOutput disk("disk", heard);
+
+        GameProcess game(folder.path);
+        ASSERT_TRUE(game.Start());
+        ASSERT_TRUE(game.WaitForWindow()) << "the game shows its window";
+        // A key that goes down while the Meadow is still loading is lost with the focus the window gains:
+        // pressed again until the player walks.
+        bool walking = false;
+        for (int attempt = 0; attempt < 10 && !walking; ++attempt)
+        {
+            ASSERT_TRUE(game.Focus());
+            ASSERT_TRUE(game.KeyDown('D'));
+            walking = game.WaitUntil(
+                [&] { return game.Log().find("Begining to play {Walk}") != std::string::npos; }, 10);
+            if (!walking)
+                game.KeyUp('D');
+        }
+        ASSERT_TRUE(walking) << "the player walks";
+        // A third of a second mixed after the walk began, at the device's own pace.
+        const size_t walked = R37::Testing::ReadFile(heard).size();
+        EXPECT_TRUE(game.WaitUntil(
+            [&] { return !game.Running() || R37::Testing::ReadFile(heard).size() >= walked + 44100 / 3 * 4; }));
+        game.KeyUp('D');
+        ASSERT_TRUE(game.Running()) << game.Errors();
+
+        game.Signal(SIGTERM);
+        EXPECT_EQ(game.WaitForExit(), 0);
+        EXPECT_THAT(game.Log(), testing::HasSubstr(c.logged));
+        const std::string errors = game.Errors();
+        EXPECT_THAT(errors, testing::Not(testing::HasSubstr("Sanitizer")));
+        EXPECT_THAT(errors, testing::Not(testing::HasSubstr("runtime error")));
     }
 }

@@ -16,7 +16,9 @@
 
 using R37::Platform::DecodeSoundClip;
 using R37::Platform::SoundClip;
-using R37::Testing::ReadFile;
+using R37::Testing::EncodeOgg;
+using R37::Testing::MonoWav;
+using R37::Testing::OggClaimingRate;
 using R37::Testing::SineWav;
 using R37::Testing::TempFolder;
 
@@ -26,6 +28,11 @@ constexpr int kRate = 22050;
 constexpr int kFrames = kRate / 2;
 
 // Raw 16-bit PCM, channel c a 440 Hz sine of peak amplitudes[c].
+std::vector<unsigned char> Bytes(const std::string& text)
+{
+    return std::vector<unsigned char>(text.begin(), text.end());
+}
+
 std::string SinePcm(const std::vector<double>& amplitudes)
 {
     std::string pcm;
@@ -39,17 +46,10 @@ std::string SinePcm(const std::vector<double>& amplitudes)
     return pcm;
 }
 
-// The Ogg Vorbis file the encoder makes of the PCM; empty when the encoder is missing or fails.
-std::vector<unsigned char> EncodeOgg(const TempFolder& folder, const std::vector<double>& amplitudes)
+// The Ogg Vorbis file the encoder makes of the sines; empty when the encoder is missing or fails.
+std::vector<unsigned char> SineOgg(const TempFolder& folder, const std::vector<double>& amplitudes)
 {
-    const std::string raw = folder.Write("in.raw", SinePcm(amplitudes));
-    const std::string ogg = folder.path + "/out.ogg";
-    const std::string command = "oggenc -Q -r -B 16 -C " + std::to_string(amplitudes.size()) + " -R " +
-                                std::to_string(kRate) + " -q 4 -o '" + ogg + "' '" + raw + "'";
-    if (std::system(command.c_str()) != 0)
-        return {};
-    const std::string bytes = ReadFile(ogg);
-    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+    return Bytes(EncodeOgg(folder, SinePcm(amplitudes), int(amplitudes.size()), kRate));
 }
 
 float Peak(const SoundClip& clip, int channel)
@@ -68,7 +68,7 @@ TEST(SoundClipTest, AnOggFileFromTheEncoderDecodesToItsSound)
     {
         SCOPED_TRACE(std::to_string(amplitudes.size()) + " channels");
         TempFolder folder;
-        const std::vector<unsigned char> bytes = EncodeOgg(folder, amplitudes);
+        const std::vector<unsigned char> bytes = SineOgg(folder, amplitudes);
         ASSERT_FALSE(bytes.empty()) << "oggenc (vorbis-tools, see tools/install-deps.sh) made no file";
         SoundClip clip;
         std::string error;
@@ -85,7 +85,7 @@ TEST(SoundClipTest, AnOggFileFromTheEncoderDecodesToItsSound)
 TEST(SoundClipTest, ABrokenOggFileIsRefusedOrDecodedWithoutHarm)
 {
     TempFolder folder;
-    const std::vector<unsigned char> good = EncodeOgg(folder, {0.5, 0.5});
+    const std::vector<unsigned char> good = SineOgg(folder, {0.5, 0.5});
     ASSERT_GT(good.size(), 4096u) << "oggenc (vorbis-tools, see tools/install-deps.sh) made no usable file";
     auto prefix = [&](size_t size) { return std::vector<unsigned char>(good.begin(), good.begin() + long(size)); };
     auto damaged = [&](size_t from, size_t count, unsigned char value) {
@@ -146,4 +146,70 @@ TEST(SoundClipTest, AWavChunkRunningPastTheEndKeepsTheFramesThere)
     ASSERT_TRUE(DecodeSoundClip(bytes, clip, error)) << error;
     EXPECT_EQ(clip.frames, size_t(22050 / 10));
     EXPECT_NEAR(Peak(clip, 0), 0.5, 0.01);
+}
+
+TEST(SoundClipTest, ARateNoFileIsMadeAtIsRefusedWithIt)
+{
+    TempFolder folder;
+    const std::string ogg = EncodeOgg(folder, SinePcm({0.5}), 1, kRate);
+    ASSERT_FALSE(ogg.empty()) << "oggenc (vorbis-tools, see tools/install-deps.sh) made no file";
+    const std::vector<int16_t> oneFrame = {16384};
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        long rate;
+        bool decodes;
+    } cases[] = {
+        {"a WAV of one frame at 96 kHz", MonoWav(oneFrame, 96000), 96000, true},
+        {"a WAV at the lowest rate", MonoWav(oneFrame, 1000), 1000, true},
+        {"a WAV at the highest rate", MonoWav(oneFrame, 384000), 384000, true},
+        {"a WAV just below", MonoWav(oneFrame, 999), 999, false},
+        {"a WAV just above", MonoWav(oneFrame, 384001), 384001, false},
+        {"an Ogg at its own rate", ogg, kRate, true},
+        {"an Ogg claiming 2 GHz", OggClaimingRate(ogg, 2000000000u), 2000000000, false},
+        {"an Ogg claiming 384001 Hz", OggClaimingRate(ogg, 384001u), 384001, false},
+    };
+    for (const auto& c : cases)
+    {
+        SoundClip clip;
+        std::string error;
+        EXPECT_EQ(DecodeSoundClip(Bytes(c.bytes), clip, error), c.decodes) << c.name;
+        if (c.decodes)
+            EXPECT_EQ(clip.rate, c.rate) << c.name;
+        else
+            EXPECT_EQ(error, "sample rate " + std::to_string(c.rate) + " Hz outside 1000 to 384000 Hz") << c.name;
+    }
+}
+
+TEST(SoundClipTest, AFloatWavDecodesToFiniteSamplesInRange)
+{
+    const std::vector<float> samples = {0.5f, NAN, INFINITY, -INFINITY, 3.0f, -0.25f, -7.0f};
+    SoundClip clip;
+    std::string error;
+    ASSERT_TRUE(DecodeSoundClip(Bytes(MonoWav(samples, kRate)), clip, error)) << error;
+    EXPECT_EQ(clip.samples, (std::vector<float>{0.5f, 0.0f, 0.0f, 0.0f, 1.0f, -0.25f, -1.0f}));
+}
+
+TEST(SoundClipTest, AClipLongerThanTheSoundLeftIsRefusedBeforeItIsHeld)
+{
+    TempFolder folder;
+    const std::vector<unsigned char> ogg = SineOgg(folder, {0.5, 0.5});
+    ASSERT_FALSE(ogg.empty()) << "oggenc (vorbis-tools, see tools/install-deps.sh) made no file";
+    const std::vector<unsigned char> wav = Bytes(SineWav(0.1, 0.5));
+    const struct
+    {
+        const char* name;
+        const std::vector<unsigned char>& bytes;
+        size_t samples;
+    } cases[] = {{"WAV", wav, 2205}, {"Ogg", ogg, size_t(2 * kFrames)}};
+    for (const auto& c : cases)
+    {
+        SoundClip clip;
+        std::string error;
+        EXPECT_TRUE(DecodeSoundClip(c.bytes, clip, error, c.samples)) << c.name << ": " << error;
+        EXPECT_FALSE(DecodeSoundClip(c.bytes, clip, error, c.samples - 1)) << c.name;
+        EXPECT_EQ(error, "decodes to more than the " + std::to_string(c.samples - 1) + " samples of sound left to hold")
+            << c.name;
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/DataName.h"
 #include "platform/SoundEngine.h"
 #include "platform/SoundFileIO.h"
 #include "tests/support/SoundTesting.h"
@@ -58,11 +59,11 @@ protected:
     }
     void TearDown() override { Stop(); }
 
-    void Start(const std::string& driver = "disk")
+    void Start(const std::string& driver = "disk", const SoundStreamSettings& streams = {})
     {
         output = std::make_unique<SoundOutput>(driver, folder.path + "/out.raw");
         ASSERT_EQ(InitSoundMemory(), SoundResult::Success);
-        ASSERT_EQ(CreateSoundStreams(), SoundResult::Success);
+        ASSERT_EQ(CreateSoundStreams(streams), SoundResult::Success);
         ASSERT_TRUE(io.Init(SoundDeviceSettings{}));
         io.AddBasePath(folder.path);
         std::string fallback;
@@ -204,6 +205,90 @@ TEST_F(SoundEngineTest, ABankLoadsWholeOrNotAtAll)
     EXPECT_EQ(LoadSoundBank("Extra.bnk"), SoundResult::Success) << "a later bank may use an earlier one's sounds";
     EXPECT_EQ(ClearSoundBanks(), SoundResult::Success);
     EXPECT_EQ(PostSoundEvent("Play_Beep", 1), InvalidPlayingId);
+}
+
+TEST(SoundFileNameTest, ANameIsAPathBelowTheBaseByTheRuleOfEveryDataName)
+{
+    const struct
+    {
+        const char* name;
+        const char* normal; // null: refused
+    } cases[] = {
+        {"Hit.wav", "Hit.wav"},
+        {"./Hit.wav", "Hit.wav"},
+        {".//Hit.wav", "Hit.wav"},
+        {"Sub/.//./Hit.wav", "Sub/Hit.wav"},
+        {"Sub/", "Sub"},
+        {"..Hit.wav", "..Hit.wav"},
+        {"../Hit.wav", nullptr},
+        {"Sub/../../Hit.wav", nullptr},
+        {"Sub/../Hit.wav", nullptr},
+        {"..\\Hit.wav", nullptr},
+        {"/etc/passwd", nullptr},
+        {"\\Hit.wav", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        std::string normal;
+        EXPECT_EQ(NormalSoundFileName(c.name, normal), c.normal != nullptr) << c.name;
+        EXPECT_EQ(normal, c.normal ? c.normal : "") << c.name;
+        EXPECT_EQ(R37::IsSafeDataName(c.name), c.normal != nullptr) << c.name << ": the engine's rule";
+    }
+}
+
+TEST_F(SoundEngineTest, ABankNamesNoFileOutsideItsFolderAndOneFileOnce)
+{
+    // Beep, Long, Quiet and Loud of the test bank fill the store.
+    SoundStreamSettings streams;
+    streams.maxCachedFiles = 4;
+    Start("dummy", streams);
+    io.AddBasePath(folder.path + "/Banks"); // "../Beep.wav" from here is a real sound, outside
+    auto bank = [](const std::string& file) {
+        return R"({"Sounds": [{"Name": "Other", "File": ")" + file +
+               R"("}], "Events": [{"Name": "Play_Other", "Actions": [{"Type": "Play", "Sound": "Other"}]}]})";
+    };
+    const struct
+    {
+        std::string file;
+        SoundResult expected;
+    } cases[] = {
+        {"../Beep.wav", SoundResult::InvalidFile},
+        {"Sub/../../Beep.wav", SoundResult::InvalidFile},
+        {folder.path + "/Beep.wav", SoundResult::InvalidFile},
+        {"./Beep.wav", SoundResult::Success},
+        {".//Long.wav", SoundResult::Success},
+        {"././Quiet.wav", SoundResult::Success},
+    };
+    int written = 0;
+    for (const auto& c : cases)
+    {
+        const std::string name = "Other" + std::to_string(++written) + ".bnk";
+        folder.Write("Banks/" + name, bank(c.file));
+        std::string reason;
+        EXPECT_EQ(LoadSoundBank(name, &reason), c.expected) << c.file << ": " << reason;
+        if (c.expected != SoundResult::Success)
+            EXPECT_EQ(reason, "sound file name outside the bank folder: \"" + c.file + "\"");
+        else
+            EXPECT_NE(PostSoundEvent("Play_Other", 1), InvalidPlayingId) << c.file;
+    }
+}
+
+TEST_F(SoundEngineTest, TheDecodedSoundOfAllBanksTogetherIsBounded)
+{
+    // The test bank holds 0.6 s at 22,050 Hz; room for 0.1 s more.
+    SoundStreamSettings streams;
+    streams.maxDecodedSamples = 13230 + 2500;
+    Start("dummy", streams);
+    folder.Write("More.wav", SineWav(0.1, 0.5));
+    folder.Write("Most.wav", SineWav(0.1, 0.5));
+    folder.Write("More.bnk", R"({"Sounds": [{"Name": "More", "File": "More.wav"}, {"Name": "Again", "File": "./More.wav"}]})");
+    folder.Write("Most.bnk", R"({"Sounds": [{"Name": "Most", "File": "Most.wav"}]})");
+    std::string reason;
+    EXPECT_EQ(LoadSoundBank("More.bnk", &reason), SoundResult::Success) << reason;
+    EXPECT_EQ(LoadSoundBank("Most.bnk", &reason), SoundResult::InvalidFile);
+    EXPECT_EQ(reason, "\"Most.wav\": decodes to more than the 295 samples of sound left to hold");
+    ASSERT_EQ(ClearSoundBanks(), SoundResult::Success);
+    EXPECT_EQ(LoadSoundBank("Most.bnk", &reason), SoundResult::Success) << "cleared banks give their room back";
 }
 
 TEST_F(SoundEngineTest, APostedSoundIsHeardFromItsFrameForItsLength)

@@ -117,19 +117,58 @@ inline uint64_t FramesIn(double seconds)
     return uint64_t(seconds * Platform::SoundEngineSettings{}.sampleRate);
 }
 
+// A mono WAV around the given sample bytes: 16-bit PCM, or 32-bit float when `samples` holds floats.
+template <typename Sample>
+std::string MonoWav(const std::vector<Sample>& samples, int rate)
+{
+    static_assert(sizeof(Sample) == 2 || sizeof(Sample) == 4, "16-bit PCM or 32-bit float");
+    const std::string data(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(Sample));
+    const uint16_t format = sizeof(Sample) == 4 ? 3 : 1; // IEEE float, PCM
+    const uint16_t bytes = sizeof(Sample);
+    auto u32 = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    auto u16 = [](uint16_t value) { return std::string(reinterpret_cast<const char*>(&value), 2); };
+    return "RIFF" + u32(36 + uint32_t(data.size())) + "WAVE" + "fmt " + u32(16) + u16(format) + u16(1) +
+           u32(uint32_t(rate)) + u32(uint32_t(rate) * bytes) + u16(bytes) + u16(uint16_t(8 * bytes)) + "data" +
+           u32(uint32_t(data.size())) + data;
+}
+
 // A mono 16-bit WAV holding a steady sine of the given peak (0..1).
 inline std::string SineWav(double seconds, double amplitude, int rate = 22050, double frequency = 440.0)
 {
-    const uint32_t frames = uint32_t(seconds * rate);
-    std::string data;
-    for (uint32_t i = 0; i < frames; ++i)
+    std::vector<int16_t> samples(size_t(seconds * rate));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(std::lround(amplitude * 32767.0 * std::sin(2.0 * M_PI * frequency * double(i) / rate)));
+    return MonoWav(samples, rate);
+}
+
+// The Ogg Vorbis file the encoder (oggenc) makes of raw 16-bit PCM; empty when it is missing or fails.
+inline std::string EncodeOgg(const TempFolder& folder, const std::string& pcm, int channels, int rate)
+{
+    const std::string raw = folder.Write("in.raw", pcm);
+    const std::string ogg = folder.path + "/out.ogg";
+    const std::string command = "oggenc -Q -r -B 16 -C " + std::to_string(channels) + " -R " + std::to_string(rate) +
+                                " -q 4 -o '" + ogg + "' '" + raw + "'";
+    return std::system(command.c_str()) == 0 ? ReadFile(ogg) : std::string();
+}
+
+// The Ogg file with another rate in its header, its first page's checksum made good again: a file that
+// claims what no encoder would write.
+inline std::string OggClaimingRate(std::string ogg, uint32_t rate)
+{
+    const size_t segments = static_cast<unsigned char>(ogg.at(26));
+    size_t pageLength = 27 + segments;
+    for (size_t i = 0; i < segments; ++i)
+        pageLength += static_cast<unsigned char>(ogg.at(27 + i));
+    std::memcpy(&ogg.at(27 + segments + 12), &rate, 4); // after the packet type, "vorbis", version, channels
+    std::memset(&ogg[22], 0, 4);
+    uint32_t crc = 0;
+    for (size_t i = 0; i < pageLength; ++i)
     {
-        int16_t sample = int16_t(std::lround(amplitude * 32767.0 * std::sin(2.0 * M_PI * frequency * i / rate)));
-        data.append(reinterpret_cast<const char*>(&sample), 2);
+        crc ^= uint32_t(static_cast<unsigned char>(ogg[i])) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
     }
-    auto u32 = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
-    auto u16 = [](uint16_t value) { return std::string(reinterpret_cast<const char*>(&value), 2); };
-    return "RIFF" + u32(36 + uint32_t(data.size())) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(uint32_t(rate)) +
-           u32(uint32_t(rate) * 2) + u16(2) + u16(16) + "data" + u32(uint32_t(data.size())) + data;
+    std::memcpy(&ogg[22], &crc, 4);
+    return ogg;
 }
 }
