@@ -146,7 +146,7 @@ TEST_F(SmallBehaviorTest, SettingsSurviveAWriteAndARead)
          R"({"Key": "", "Delay": 0, "Alter On Init": false, "Animation": "NULL", "Is Looping": false,
              "Is Running": true})"},
         {[] { return new OnEventSwapSprite(); }, R"({"Save System": true, "Key": "Bloom", "Delay": 0.25})",
-         R"({"Save System": true, "Key": "Bloom", "Delay": 0.25})"},
+         R"({"Save System": true, "Key": "Bloom", "Delay": 0.25, "Sprite": "NULL"})"},
         {[] { return new OnEventPlaySound(); },
          R"({"Key": "Storm", "Sounds": [{"Sound Name": "Rain", "Delay": 0.5}, {"Delay": 1}]})",
          R"({"Key": "Storm", "Sounds": [{"Sound Name": "Rain", "Delay": 0.5}, {"Sound Name": "NULL", "Delay": 1}]})"},
