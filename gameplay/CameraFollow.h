@@ -1,5 +1,6 @@
 // CameraFollow: drags the graphics system's camera after the object it sits on, covering a fixed
-// fraction of the remaining distance per second, so the view eases in behind a moving player.
+// fraction of the remaining distance per second, so the view eases in behind a moving player. Where its
+// scene has tile layers, the view stops at the map's edges rather than show the void beyond them.
 #pragma once
 
 #include "engine/BaseComponent.h"

@@ -1,6 +1,7 @@
 #include "gameplay/PlayerInteractor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <imgui.h>
 
@@ -52,6 +53,33 @@ float FrameHeight(const Sprite& sprite)
     const float shorter = std::min(frameWidth, frameHeight);
     return shorter > 0.0f ? frameHeight / shorter : 1.0f;
 }
+
+// The world box one frame of the object's sprite covers with the object at `at`; false without a sprite.
+struct FrameBox
+{
+    float left = 0.0f, bottom = 0.0f, right = 0.0f, top = 0.0f;
+
+    bool Of(const Object& object, Vec2 at)
+    {
+        const Sprite* sprite = object.GetComponent<Sprite>();
+        const Transform* transform = FirstTransform(&object);
+        if (!sprite || !transform)
+            return false;
+        const Vec2 scale = transform->GetWorldScale();
+        const Vec2 size = sprite->QuadSize();
+        const Vec2 centre{at.x + sprite->positionOffset.x * scale.x, at.y + sprite->positionOffset.y * scale.y};
+        const Vec2 half{std::fabs(size.x * scale.x) / 2.0f, std::fabs(size.y * scale.y) / 2.0f};
+        left = centre.x - half.x;
+        right = centre.x + half.x;
+        bottom = centre.y - half.y;
+        top = centre.y + half.y;
+        return true;
+    }
+    bool Overlaps(const FrameBox& other) const
+    {
+        return left < other.right && other.left < right && bottom < other.top && other.bottom < top;
+    }
+};
 }
 
 PlayerInteractor::PlayerInteractor() : BaseBehavior("PlayerInteractor") {}
@@ -173,6 +201,12 @@ void PlayerInteractor::PlaceSignifier(const Interactable& chosen)
     }
     marker->translation = Vec2{target->translation.x + offset.x * scale.x,
                                target->translation.y + offset.y * scale.y + 0.5f * height * scale.y};
+    // A player standing just above a low thing would wear the marker on their head: it rises onto the
+    // top of the player's frame instead.
+    FrameBox player, shown;
+    if (playerObject && player.Of(*playerObject, playerPosition) && shown.Of(*signifier, marker->translation) &&
+        shown.Overlaps(player))
+        marker->translation.y += player.top - shown.bottom;
     marker->isDirty = true;
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iostream>
 
 #include "engine/Object.h"
+#include "engine/TraceSystem.h"
 #include "engine/audio/AudioEmitter.h"
 #include "engine/graphics/Weather.h"
 #include "platform/SoundEngine.h"
@@ -61,11 +61,12 @@ void WeatherAudio::Update(float)
         return;
     weatherType = type;
     const char* switchName = kSwitchNames[type];
-    std::cout << switchName << "\n";
+    // The game's output goes to its log; standard output stays the terminal's.
+    Trace(1) << "[WeatherAudio] Weather \"" << switchName << "\"\n";
 
     AudioEmitter* emitter = object->GetComponent<AudioEmitter>();
     if (emitter && Platform::SetSoundSwitch("WEATHER", switchName, emitter->id) != Platform::SoundResult::Success)
-        std::cout << "oof ouch\n";
+        Trace(2) << "[WeatherAudio] The sound engine refused the switch \"" << switchName << "\"\n";
     // Played at any change, then paused again unless it rains.
     if (!playing)
     {

@@ -1,5 +1,7 @@
 #include "engine/graphics/Camera.h"
 
+#include <algorithm>
+
 #include "engine/Stream.h"
 #include "engine/graphics/GraphicsSystem.h"
 
@@ -31,7 +33,11 @@ void Camera::Initialize()
 
 float Camera::UnitScale() const
 {
-    return (windowSize.y / unitSize.y) * (1.0f - scaleBias) + (windowSize.x / unitSize.x) * scaleBias;
+    // A window wider than the unit size's shape would cut the unit height at the top and bottom, and with
+    // it whatever is laid out within the unit size: there the unit height fits the window, whatever the bias.
+    const float fitHeight = windowSize.y / unitSize.y;
+    const float blended = fitHeight * (1.0f - scaleBias) + (windowSize.x / unitSize.x) * scaleBias;
+    return std::min(blended, fitHeight);
 }
 
 Matrix4 Camera::BuildViewProjection(Vec2 atPosition, float angleRadians)

@@ -25,7 +25,8 @@ public:
     void UpdateMatrix();
     // After the window changed size: viewport and matrix follow; nothing while a side is 0.
     void Resize();
-    // Pixels per world unit at zoom 1 from "Unit Size" and "XY Scale Bias", whatever "Use Unit Size" says.
+    // Pixels per world unit at zoom 1 from "Unit Size" and "XY Scale Bias", whatever "Use Unit Size" says;
+    // never more than fits the unit height in the window.
     float UnitScale() const;
 
     Vec2 position;

@@ -3,6 +3,7 @@
 
 #include "engine/RectangleCollider.h"
 #include "engine/graphics/GraphicsSystem.h"
+#include "engine/graphics/TilemapRenderer.h"
 #include "gameplay/CameraFollow.h"
 #include "gameplay/PlayerCheat.h"
 #include "gameplay/PlayerController.h"
@@ -52,6 +53,49 @@ TEST_F(CameraFollowTest, SnapsOntoItsObjectThenCoversItsShareOfTheDistance)
         follow->Update(c.dt);
         EXPECT_FLOAT_EQ(camera.position.x, c.expected.x);
         EXPECT_FLOAT_EQ(camera.position.y, c.expected.y);
+    }
+}
+
+TEST_F(CameraFollowTest, TheViewStaysOnTheMapWhereTheMapCanFillIt)
+{
+    GraphicsSystem* graphics = engine.AddSystem<GraphicsSystem>();
+    {
+        Testing::LogCapture quiet(TraceError);
+        graphics->Initialize();
+    }
+    Camera& camera = graphics->camera;
+    camera.unitSize = Vec2{16, 9};
+    // A map of 40 x 30 tiles a unit wide, its top-left corner at the origin.
+    Object* ground = Place("TilemapRender-Ground", Vec2{0.5f, -0.5f});
+    auto* layer = new TilemapRenderer();
+    layer->width = 40;
+    layer->height = 30;
+    ground->AddComponent(layer);
+    Object* target = Place("Player", Vec2{});
+    CameraFollow* follow = new CameraFollow();
+    follow->lerpScale = 60.0f; // all the way in a 60th of a second
+    target->AddComponent(follow);
+    manager.Update(0.0f);
+
+    struct Case
+    {
+        Vec2 window; // the view: 16 units across, as high as the window's shape gives
+        Vec2 player;
+        Vec2 looked;
+    } cases[] = {
+        {{1024, 768}, {20, -13}, {20, -13}},  // the middle of the map: on the player
+        {{1024, 768}, {2, -1}, {8, -6}},      // a corner: the view's edges on the map's
+        {{500, 900}, {20, -13}, {20, -14.4f}}, // a tall window near the top shows no void above
+        {{500, 900}, {20, -29}, {20, -15.6f}}, // nor below
+        {{400, 1000}, {20, -29}, {20, -15}},   // a view higher than the map centres it
+    };
+    for (const Case& c : cases)
+    {
+        camera.windowSize = c.window; // no window here: the camera keeps what it is given until it updates
+        target->GetComponent<Transform>()->translation = c.player;
+        follow->Update(1.0f / 60.0f);
+        EXPECT_NEAR(camera.position.x, c.looked.x, 1e-4f) << c.window.x << "x" << c.window.y;
+        EXPECT_NEAR(camera.position.y, c.looked.y, 1e-4f) << c.window.x << "x" << c.window.y;
     }
 }
 

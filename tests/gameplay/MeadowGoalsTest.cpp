@@ -9,6 +9,7 @@
 #include "engine/ObjectFactorySystem.h"
 #include "gameplay/ComponentRegistry.h"
 #include "engine/graphics/Sprite.h"
+#include "engine/graphics/UISprite.h"
 #include "engine/graphics/UIText.h"
 #include "gameplay/GenericInteractable.h"
 #include "gameplay/GoalGuide.h"
@@ -164,15 +165,19 @@ TEST_F(MeadowGoalsTest, TheSignShowsItsMessageForAWhile)
     BuildScene();
     Object* sign = Manager().FindObject("Sign");
     UIText* message = Manager().FindObject("SignMessage")->GetComponent<UIText>();
-    ASSERT_TRUE(sign && message);
+    UISprite* plank = Manager().FindObject("SignMessage")->GetComponent<UISprite>();
+    ASSERT_TRUE(sign && message && plank);
     EXPECT_FALSE(message->enabled);
+    EXPECT_FALSE(plank->enabled);
 
     sign->GetComponent<GenericInteractable>()->Interact();
     Frame(0.0f);
     EXPECT_TRUE(message->enabled);
+    EXPECT_TRUE(plank->enabled) << "the words lie on a plank";
     Frame(4.0f);
     EXPECT_TRUE(message->enabled);
     Frame(1.5f);
     EXPECT_FALSE(message->enabled);
+    EXPECT_FALSE(plank->enabled);
     EXPECT_TRUE(sign->GetComponent<GenericInteractable>()->interactable); // read as often as wanted
 }

@@ -240,6 +240,78 @@ TEST_F(PlayerInteractorTest, TheMarkerSitsAboveTheChosenOnesSpriteAndHidesOtherw
     sprite->mesh = nullptr;
 }
 
+TEST_F(PlayerInteractorTest, TheMarkerKeepsOffThePlayersHead)
+{
+    Testing::TempFolder folder;
+    folder.Write("Data/Objects/Marker.json", R"({"Object Name": "Marker", "Components": [
+        {"Component Name": "Transform", "Scale": [0.5, 0.5]}]})");
+    Testing::WorkingDirectory workingDirectory(folder.path);
+    engine.AddSystem<ObjectFactorySystem>()->Initialize();
+
+    // The shipped shapes: a low prop a frame high, the player a square frame lifted 0.4, and a marker of
+    // half a unit drawn 1.4 of its units above its place. Frames of 16 pixels.
+    SpriteSource props("Props.png"), walker("Player.png"), arrow("Marker.png");
+    props.texture = new Texture(0, 64, 16);
+    walker.texture = new Texture(0, 64, 64);
+    arrow.texture = new Texture(0, 32, 16);
+    Mesh row("Mesh4x1"), grid("Mesh4x4"), pair("Mesh2x1");
+    row.columns = 4;
+    row.rows = 1;
+    grid.columns = 4;
+    grid.rows = 4;
+    pair.columns = 2;
+    pair.rows = 1;
+    auto sprite = [](const SpriteSource& sheet, const Mesh& mesh, Vec2 offset) {
+        Sprite* made = new Sprite();
+        made->spriteSource = &sheet;
+        made->mesh = &mesh;
+        made->positionOffset = offset;
+        return made;
+    };
+
+    MakePlayer(Vec2{30, 30}, 0.0f, "Marker");
+    player->AddComponent(sprite(walker, grid, {0, 0.4f}));
+    Counter* sign = Thing("Sign", {10, 10});
+    sign->GetOwner()->AddComponent(sprite(props, row, {}));
+    Counter* bush = Thing("Bush", {20, 10}, 1.2f);
+    bush->GetOwner()->AddComponent(sprite(props, row, {}));
+    Frame({});
+    Object* marker = interactor->signifier;
+    ASSERT_NE(marker, nullptr);
+    marker->AddComponent(sprite(arrow, pair, {0, 1.4f}));
+
+    struct Case
+    {
+        const char* where;
+        Vec2 player;
+        bool above; // the player stands where the marker's own place would cover their head
+    } cases[] = {
+        {"just north of the sign", {10, 10.9f}, true},  {"on the sign's top", {10, 10.5f}, true},
+        {"north and a little east", {10.4f, 10.7f}, true}, {"just north of the bush", {20, 11.15f}, true},
+        {"south of the sign", {10, 9.1f}, false},       {"east of the sign", {10.9f, 10}, false},
+    };
+    for (const Case& c : cases)
+    {
+        player->GetComponent<Transform>()->translation = c.player;
+        Frame({});
+        ASSERT_TRUE(marker->enabled) << c.where;
+        const float y = marker->GetComponent<Transform>()->translation.y;
+        const float markerBottom = y + 1.4f * 0.5f - 0.25f;
+        const float headTop = c.player.y + 0.4f + 0.5f;
+        if (c.above)
+            EXPECT_NEAR(markerBottom, headTop, 1e-4f) << c.where << ": on top of the player's frame";
+        else
+            EXPECT_FLOAT_EQ(y, 10.5f) << c.where << ": over the thing as ever";
+    }
+
+    for (Object* object : {player, sign->GetOwner(), bush->GetOwner(), marker})
+    {
+        // The sheets and meshes go before the objects.
+        object->GetComponent<Sprite>()->spriteSource = nullptr;
+        object->GetComponent<Sprite>()->mesh = nullptr;
+    }
+}
+
 TEST_F(PlayerInteractorTest, AMarkerThatCannotBeMadeIsReportedAndTheInteractorWorksWithoutIt)
 {
     engine.AddSystem<ObjectFactorySystem>()->Initialize();

@@ -1,8 +1,9 @@
 // The sound behaviours against the running sound engine: PlayAudio's start and end, WeatherAudio's
 // parameters, switch and event as the weather changes, and GroundType's "Terrain" switch heard through
 // a bank whose footsteps differ by ground.
-#include <iostream>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,25 @@ Object* Audible(const std::string& name, std::vector<BaseComponent*> components,
     for (BaseComponent* component : components)
         object->AddComponent(component);
     return object;
+}
+
+// The weather sound's own log lines while `run` runs; it writes nothing to standard output.
+std::string WeatherLines(const std::function<void()>& run)
+{
+    std::string log;
+    testing::internal::CaptureStdout();
+    {
+        LogCapture capture;
+        run();
+        log = capture.Text();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the log, not the terminal";
+    std::istringstream lines(log);
+    std::string line, own;
+    while (std::getline(lines, line))
+        if (line.rfind("[WeatherAudio]", 0) == 0)
+            own += line + "\n";
+    return own;
 }
 
 class SoundBehaviorTest : public AudioFixture
@@ -128,24 +148,23 @@ TEST_F(SoundBehaviorTest, WeatherAudioFollowsTheStrongestLayerAndTheHighestInten
     struct Step
     {
         float rain, wind;
-        const char* printed;
+        const char* logged;
         float rainParameter, windParameter;
         bool playing;
     } steps[] = {
-        {0.3f, 0.0f, "Rain\n", 0.0f, 0.0f, true},   // the intensity went out under the old weather, None
+        {0.3f, 0.0f, "[WeatherAudio] Weather \"Rain\"\n", 0.0f, 0.0f, true}, // the intensity went out under None
         {0.35f, 0.0f, "", 3.5f, 0.0f, true},
-        {0.2f, 0.6f, "Wind\n", 6.0f, 0.0f, false},  // still to the rain parameter in the update that changed
+        {0.2f, 0.6f, "[WeatherAudio] Weather \"Wind\"\n", 6.0f, 0.0f, false}, // still to the rain parameter
         {0.2f, 0.7f, "", 6.0f, 7.0f, false},
-        {0.0f, 0.0f, "None\n", 6.0f, 0.0f, false},  // 0 under Wind, then None plays and pauses at once
+        {0.0f, 0.0f, "[WeatherAudio] Weather \"None\"\n", 6.0f, 0.0f, false}, // None plays and pauses at once
     };
     std::vector<uint64_t> changed;
     for (const Step& step : steps)
     {
         weather->nodes[0].intensity = step.rain;
         weather->nodes[1].intensity = step.wind;
-        testing::internal::CaptureStdout();
-        audioBehavior->Update(0.0f);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), step.printed) << step.rain << " " << step.wind;
+        const std::string logged = WeatherLines([&] { audioBehavior->Update(0.0f); });
+        EXPECT_EQ(logged, step.logged) << step.rain << " " << step.wind;
         EXPECT_FLOAT_EQ(Parameter("RAIN_INTENSITY"), step.rainParameter) << step.rain << " " << step.wind;
         EXPECT_FLOAT_EQ(Parameter("WIND_INTENSITY"), step.windParameter) << step.rain << " " << step.wind;
         EXPECT_EQ(audioBehavior->playing, step.playing);
@@ -163,10 +182,11 @@ TEST_F(SoundBehaviorTest, WeatherAudioFollowsTheStrongestLayerAndTheHighestInten
     // And no Weather at all: nothing happens.
     auto* blind = new WeatherAudio();
     std::unique_ptr<Object> clear(Audible("Clear", {blind}));
-    testing::internal::CaptureStdout();
-    other->Update(0.0f);
-    blind->Update(0.0f);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Rain\noof ouch\n");
+    EXPECT_EQ(WeatherLines([&] {
+                  other->Update(0.0f);
+                  blind->Update(0.0f);
+              }),
+              "[WeatherAudio] Weather \"Rain\"\n[WeatherAudio] The sound engine refused the switch \"Rain\"\n");
     EXPECT_EQ(other->weatherType, WeatherAudio::Rain);
     EXPECT_EQ(blind->intensity, 10.0f);
     EXPECT_EQ(blind->weatherType, WeatherAudio::None);

@@ -63,6 +63,34 @@ TEST(CameraTest, BuildViewProjectionMatchesTheClosedForm)
     }
 }
 
+TEST(CameraTest, AWindowWiderThanTheUnitSizeFitsTheUnitHeight)
+{
+    struct Case
+    {
+        Vec2 window;
+        float bias;
+        float scale;
+    } cases[] = {
+        {{1024, 768}, 1, 64},      // 4:3: the blend, as ever
+        {{1280, 720}, 1, 80},      // 16:9: the width and the height fit alike
+        {{1280, 800}, 1, 80},      // 16:10: the width
+        {{600, 900}, 1, 37.5f},    // portrait: the width
+        {{600, 900}, 0, 100},      // and with bias 0 the height, whatever the width
+        {{1024, 768}, 0.5f, 74.6666667f},
+        {{1260, 540}, 1, 60},      // 21:9: the height, not the width's 78.75
+        {{2560, 1080}, 0.5f, 120}, // a wide display, whatever the bias
+        {{1260, 540}, 0, 60},
+    };
+    for (const Case& c : cases)
+    {
+        Camera camera;
+        camera.unitSize = Vec2{16, 9};
+        camera.scaleBias = c.bias;
+        camera.windowSize = c.window;
+        EXPECT_FLOAT_EQ(camera.UnitScale(), c.scale) << c.window.x << "x" << c.window.y << " bias " << c.bias;
+    }
+}
+
 TEST(CameraTest, ReadKeepsDefaultsForAbsentKeys)
 {
     Stream stream;

@@ -8,8 +8,8 @@ Writes, from the repository root:
                                                     drawn from the top of one canvas so one scale fits all
     GoalCheck.png                                   9 x 9: the tick of a full bar
     FeedRow.png                                     80 x 22: the plank under a pickup row
-    InventoryPanel.png                              111 x 74: the satchel panel
-    InventorySlot.png                               22 x 22: one slot's frame
+    InventoryPanel.png                              111 x 78: the satchel panel
+    InventorySlot.png                               22 x 26: one slot's frame, the icon over its count
     MessagePlank.png                                240 x 32: the plank under the elder's thanks
     PadConnected.png, PadDisconnected.png           16 x 16: a controller, and keys for without one
   game/Data/Objects/UI/Goal/BaseBar.json            one goal bar: icon, groove, fill, check
@@ -99,7 +99,7 @@ def check():
 
 
 def slot():
-    return framed(22, 22, SLOT, SLOT_DARK, rim=WOOD_DARK, rim_light=WOOD, rim_dark=OUTLINE, border=1)
+    return framed(22, 26, SLOT, SLOT_DARK, rim=WOOD_DARK, rim_light=WOOD, rim_dark=OUTLINE, border=1)
 
 
 def pad():
@@ -191,7 +191,8 @@ def child(name, priority, *components):
 
 
 # One goal bar, a child of the goal panel: the panel lowers each further bar by its spacing. "Bar" is
-# the fill: its translation x and scale x here are the full bar, which the panel measures.
+# the fill: its translation x and scale x here are the full bar, which the panel measures. The bar sits
+# 20 right of the panel's centre, so the tick ends 7 inside the plank's right edge, clear of its rim.
 BASE_BAR = {
     "Object Name": "BaseBar",
     "Draw Priority": 6002,
@@ -202,9 +203,9 @@ BASE_BAR = {
     ],
     "Child Objects": [
         child("Resource", 6003, transform([-42, 0], [24, 24]), ui_sprite()),
-        child("Groove", 6003, transform([18, 0], [88, 14]), ui_sprite(color=GROOVE)),
-        child("Bar", 6004, transform([18, 0], [84, 8]), ui_sprite(color=FILL)),
-        child("Check", 6005, transform([70, 0], [18, 18]), ui_sprite("GoalCheck.png")),
+        child("Groove", 6003, transform([13, 0], [78, 14]), ui_sprite(color=GROOVE)),
+        child("Bar", 6004, transform([13, 0], [74, 8]), ui_sprite(color=FILL)),
+        child("Check", 6005, transform([64, 0], [18, 18]), ui_sprite("GoalCheck.png")),
     ],
 }
 
@@ -226,18 +227,19 @@ FEED_ROW = {
 }
 
 
+# A slot is 44 x 52: the icon in its upper part and the count on a line of its own beneath, so a count
+# never covers the icon; four digits fit inside the frame.
 def inventory_slot(number):
     column, row = (number - 1) % 4, (number - 1) // 4
     return {
         "Object Name": "ItemSlot%d" % number,
         "Draw Priority": 6021,
-        "Components": [transform([-75 + 50 * column, 16 - 50 * row]),
+        "Components": [transform([-75 + 50 * column, 20 - 56 * row]),
                        {"Component Name": "ResourceInventoryUISlot"}],
         "Child Objects": [
             child("Frame", 6021, transform(scale=[44, 44]), ui_sprite("InventorySlot.png")),
-            child("ResourceInventoryUISprite", 6022, transform([0, 4], [28, 28]), ui_sprite()),
-            child("ResourceInventoryUIText", 6023, transform([18, -12]),
-                  ui_text("0", TEXT, **{"X Alignment": "Right"})),
+            child("ResourceInventoryUISprite", 6022, transform([0, 9], [24, 24]), ui_sprite()),
+            child("ResourceInventoryUIText", 6023, transform([0, -14]), ui_text("0", TEXT)),
         ],
     }
 
@@ -305,8 +307,8 @@ HUD_SCENE = {
                  "On Close": [{"Sounds": [{"Sound Name": "MenuMove"}]}]},
             ],
             "Child Objects": [
-                child("Plank", 6020, transform(scale=[148, 148]), ui_sprite("InventoryPanel.png")),
-                child("Title", 6021, transform([0, 54]), ui_text("Satchel", TEXT)),
+                child("Plank", 6020, transform(scale=[156, 156]), ui_sprite("InventoryPanel.png")),
+                child("Title", 6021, transform([0, 60]), ui_text("Satchel", TEXT)),
             ] + [inventory_slot(n) for n in range(1, 9)],
         },
         # Under the goal panel even when it lists three items.
@@ -336,7 +338,7 @@ def main():
     save_sprite("GoalPanel3", goal_panel(55))
     save_sprite("GoalCheck", check())
     save_sprite("FeedRow", framed(80, 22, PAPER, PAPER_SHADE, border=1))
-    save_sprite("InventoryPanel", framed(111, 74, PAPER, PAPER_SHADE, border=3))
+    save_sprite("InventoryPanel", framed(111, 78, PAPER, PAPER_SHADE, border=3))
     save_sprite("InventorySlot", slot())
     save_sprite("MessagePlank", framed(240, 32, PAPER, PAPER_SHADE))
     save_sprite("PadConnected", pad())
