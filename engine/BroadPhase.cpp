@@ -132,6 +132,15 @@ bool BroadPhase::Matches(uint32_t slot, const ColliderBounds* bounds) const
     return entry.kind != Kind::Unbounded && Same(entry.bounds, *bounds);
 }
 
+bool BroadPhase::MayTouch(uint32_t slot, uint32_t other) const
+{
+    if (!Contains(slot) || !Contains(other))
+        return false;
+    const Entry& a = entries[slot];
+    const Entry& b = entries[other];
+    return a.kind == Kind::Unbounded || b.kind == Kind::Unbounded || Overlap(a.bounds, b.bounds);
+}
+
 void BroadPhase::Update(uint32_t slot, const ColliderBounds* bounds)
 {
     if (slot >= entries.size())

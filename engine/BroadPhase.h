@@ -27,6 +27,8 @@ public:
     uint32_t Version(uint32_t slot) const { return slot < entries.size() ? entries[slot].version : 0; }
     // True when the slot is filed with exactly these bounds (or, for null, as unbounded).
     bool Matches(uint32_t slot, const ColliderBounds* bounds) const;
+    // Whether two filed slots' boxes may touch (always, when either has no finite box).
+    bool MayTouch(uint32_t slot, uint32_t other) const;
     // Appends, unsorted and each once, the slots after `after` whose boxes may touch the slot's own.
     void Query(uint32_t slot, uint32_t after, std::vector<uint32_t>& out);
 

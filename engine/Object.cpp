@@ -7,6 +7,7 @@
 
 #include "engine/EngineCore.h"
 #include "engine/ObjectFactorySystem.h"
+#include "engine/ObjectManager.h"
 #include "engine/Stream.h"
 #include "engine/TraceSystem.h"
 
@@ -167,6 +168,8 @@ void Object::Destroy()
         if (self != siblings.end())
             siblings.erase(self);
         parent = nullptr;
+        if (auto* manager = dynamic_cast<ObjectManager*>(owner))
+            manager->Detached(this);
     }
     // Each child detaches itself, so the list shrinks from the back.
     while (!children.empty())

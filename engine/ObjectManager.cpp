@@ -134,14 +134,19 @@ void ObjectManager::CheckCollisions()
     // The same walk as testing every pair (rows by list order, each row's later partners in list order),
     // but a row visits only the partners the broad phase offers and the ones it is in contact with: any
     // other pair can neither collide nor end a contact. A partner's taking part is checked when its pair
-    // comes, the row's own once at the row's start, as the full walk does.
+    // comes, the row's own once at the row's start, as the full walk does. A callback's move is seen at
+    // once when it moves one of the pair (with what it carries) or an object off its parent; any other
+    // object it moves, or a collider it reshapes, is filed anew only at its own row, if that is to come.
     RefreshIndices();
     earlierContacts.assign(objects.size(), 0);
     broadPhase.Begin(objects.size());
+    // Every collider, taking part or not: a callback may switch one on while rows before it remain.
     for (size_t i = 0; i < objects.size(); ++i)
-        if (TakesPart(objects[i]))
+        if (objects[i]->collider)
             FileCollider(static_cast<uint32_t>(i), false);
     broadPhase.Build();
+    checkingCollisions = true;
+    detached.clear();
 
     std::vector<uint32_t>& row = rowScratch;
     for (size_t i = 0; i < objects.size(); ++i)
@@ -157,7 +162,6 @@ void ObjectManager::CheckCollisions()
         const uint32_t self = static_cast<uint32_t>(i);
         // An earlier pair's callbacks may have moved it or made it take part.
         FileCollider(self, true);
-        uint32_t queried = broadPhase.Version(self);
         row.clear();
         broadPhase.Query(self, self, row);
         for (uint32_t l : row)
@@ -224,21 +228,48 @@ void ObjectManager::CheckCollisions()
             {
                 continue;
             }
-            // Callbacks push objects out of each other: re-file a pair member that moved (and what hangs
-            // from it), and if the row's own object moved, its later partners are asked for again.
-            if (!(PlacementOf(b) == placeB))
-                RefileTree(b, l);
-            if (!(PlacementOf(a) == placeA))
-                RefileTree(a, self);
-            if (broadPhase.Version(self) != queried)
-            {
-                queried = broadPhase.Version(self);
-                const size_t done = k + 1;
-                broadPhase.Query(self, l, row);
-                std::sort(row.begin() + static_cast<std::ptrdiff_t>(done), row.end());
-                row.erase(std::unique(row.begin() + static_cast<std::ptrdiff_t>(done), row.end()), row.end());
-            }
+            RefileMoved(self, placeA, placeB, k);
         }
+    }
+    checkingCollisions = false;
+}
+
+void ObjectManager::RefileMoved(uint32_t self, const Placement& placeA, const Placement& placeB, size_t position)
+{
+    // Callbacks push objects out of each other, and a destroyed child drops off its parent: re-file what
+    // moved, with what hangs from it.
+    std::vector<uint32_t>& row = rowScratch;
+    const uint32_t l = row[position];
+    Object* a = objects[self];
+    Object* b = objects[l];
+    const uint32_t queried = broadPhase.Version(self);
+    refiled.clear();
+    for (size_t i = 0; i < detached.size(); ++i)
+        if (Listed(objects, detached[i]))
+            RefileTree(detached[i], detached[i]->listIndex);
+    detached.clear();
+    if (!(PlacementOf(b) == placeB))
+        RefileTree(b, l);
+    if (!(PlacementOf(a) == placeA))
+        RefileTree(a, self);
+
+    const std::ptrdiff_t done = static_cast<std::ptrdiff_t>(position + 1);
+    if (broadPhase.Version(self) != queried)
+    {
+        // The row's own object moved: its later partners are asked for again.
+        broadPhase.Query(self, l, row);
+        std::sort(row.begin() + done, row.end());
+        row.erase(std::unique(row.begin() + done, row.end()), row.end());
+        return;
+    }
+    // A moved partner's rider may have landed on the row's object: it joins the row if its pair is to come.
+    for (uint32_t moved : refiled)
+    {
+        if (moved <= l || !broadPhase.MayTouch(self, moved))
+            continue;
+        auto place = std::lower_bound(row.begin() + done, row.end(), moved);
+        if (place == row.end() || *place != moved)
+            row.insert(place, moved);
     }
 }
 
@@ -257,12 +288,13 @@ bool ObjectManager::FileCollider(uint32_t index, bool refile)
     if (broadPhase.Matches(index, box))
         return false;
     broadPhase.Update(index, box);
+    refiled.push_back(index);
     return true;
 }
 
 void ObjectManager::RefileTree(Object* object, uint32_t index)
 {
-    if (object->collider && (broadPhase.Contains(index) || TakesPart(object)))
+    if (object->collider)
         FileCollider(index, true);
     for (Object* child : object->children)
     {
@@ -288,6 +320,12 @@ bool ObjectManager::IndexOf(const Object* object, uint32_t& index)
         return true;
     }
     return false;
+}
+
+void ObjectManager::Detached(Object* object)
+{
+    if (checkingCollisions)
+        detached.push_back(object);
 }
 
 void ObjectManager::RefreshIndices()

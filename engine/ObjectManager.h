@@ -40,6 +40,9 @@ public:
     void ShowObjectsWindow();
     // The first listed object with exactly this name; pending objects are not found until the next update.
     Object* FindObject(const std::string& objectName) const;
+    // Told by Object::Destroy that one of its objects left its parent: its place in the world jumped while
+    // its own transform stayed as it was, which the contact pass must notice when a callback does it.
+    void Detached(Object* object);
 
     std::vector<Object*> objects; // initialised, owned; in draw-priority order as of the last render
     std::vector<Object*> pending; // added, not yet initialised, owned; in order of addition
@@ -67,6 +70,9 @@ private:
     bool FileCollider(uint32_t index, bool refile);
     // Refiles an object (at this index) and its descendants after callbacks moved them.
     void RefileTree(Object* object, uint32_t index);
+    // After a pair's callbacks: refiles what they moved, and gives the row the later partners now in reach.
+    // The pair is the row's object (at `self`) and the partner at `position` in the row.
+    void RefileMoved(uint32_t self, const Placement& placeA, const Placement& placeB, size_t position);
     // Its place in the list, through the index the object carries; false when it is not listed.
     bool IndexOf(const Object* object, uint32_t& index);
     // Writes every listed object's place into it.
@@ -80,5 +86,8 @@ private:
     // By list index: contacts made or kept in this pass with earlier objects, so a row can tell whether
     // its candidates hold all its later partners without reading every partner.
     std::vector<uint32_t> earlierContacts;
+    std::vector<uint32_t> refiled;  // slots whose boxes the current pair's callbacks changed
+    std::vector<Object*> detached;  // objects that left their parents during the current pair's callbacks
+    bool checkingCollisions = false;
 };
 }

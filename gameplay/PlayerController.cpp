@@ -150,9 +150,7 @@ void ClearWalkParticles(const Object& object)
     if (!particles)
         return;
     particles->running = false;
-    for (ParticleEmitter::Particle& particle : particles->particles)
-        particle.dead = true;
-    particles->aliveCount = 0;
+    particles->KillAll();
 }
 
 // The newer of two opposite keys wins; both pressed in one frame give the negative side.

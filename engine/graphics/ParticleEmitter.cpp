@@ -30,6 +30,18 @@ constexpr float kDegreesToRadians = 3.14f / 180.0f;
 constexpr float kGravity = -9.8f;
 constexpr unsigned int kLargestPool = 1u << 20; // each live particle is a draw call
 
+constexpr size_t kSlotsPerWord = 64;
+
+bool IsFree(const ParticleEmitter::Particle& particle)
+{
+    return particle.dead || particle.life == 0.0f;
+}
+
+size_t WordsFor(size_t slots)
+{
+    return (slots + kSlotsPerWord - 1) / kSlotsPerWord;
+}
+
 template <typename A>
 const A* FindAsset(const std::string& assetName)
 {
@@ -235,16 +247,65 @@ void ParticleEmitter::SpawnParticle(const std::string& spriteName)
 
     if (particles.size() != maxCount)
         ResizePool();
-    for (Particle& slot : particles)
+    const size_t slot = TakeFreeSlot();
+    // No free slot: the draws are spent all the same.
+    if (slot == particles.size())
+        return;
+    particles[slot] = particle;
+    MarkSlot(slot); // a life of 0 leaves it free
+    ++aliveCount;
+}
+
+size_t ParticleEmitter::TakeFreeSlot()
+{
+    // A pool replaced from outside is read afresh.
+    if (freeSlots.size() != WordsFor(particles.size()))
+        RebuildFreeSlots();
+    for (; firstFreeWord < freeSlots.size(); ++firstFreeWord)
     {
-        if (slot.dead || slot.life == 0.0f)
+        ++slotSearchSteps;
+        uint64_t& word = freeSlots[firstFreeWord];
+        while (word != 0)
         {
-            slot = particle;
-            ++aliveCount;
-            return;
+            const size_t slot = firstFreeWord * kSlotsPerWord + static_cast<size_t>(__builtin_ctzll(word));
+            if (slot < particles.size() && IsFree(particles[slot]))
+                return slot;
+            word &= word - 1; // revived from outside since it was marked
         }
     }
-    // No free slot: the draws are spent all the same.
+    return particles.size();
+}
+
+void ParticleEmitter::MarkSlot(size_t index)
+{
+    const uint64_t bit = uint64_t{1} << (index % kSlotsPerWord);
+    uint64_t& word = freeSlots[index / kSlotsPerWord];
+    if (IsFree(particles[index]))
+    {
+        word |= bit;
+        firstFreeWord = std::min(firstFreeWord, index / kSlotsPerWord);
+    }
+    else
+    {
+        word &= ~bit;
+    }
+}
+
+void ParticleEmitter::RebuildFreeSlots()
+{
+    freeSlots.assign(WordsFor(particles.size()), 0);
+    for (size_t i = 0; i < particles.size(); ++i)
+        if (IsFree(particles[i]))
+            freeSlots[i / kSlotsPerWord] |= uint64_t{1} << (i % kSlotsPerWord);
+    firstFreeWord = 0;
+}
+
+void ParticleEmitter::KillAll()
+{
+    for (Particle& particle : particles)
+        particle.dead = true;
+    aliveCount = 0;
+    RebuildFreeSlots();
 }
 
 void ParticleEmitter::ResizePool()
@@ -257,6 +318,7 @@ void ParticleEmitter::ResizePool()
         maxCount = 0;
     }
     particles.resize(maxCount);
+    RebuildFreeSlots();
 }
 
 void ParticleEmitter::Update(float dt)
@@ -306,10 +368,17 @@ void ParticleEmitter::UpdateParticles(float dt)
 {
     updatingParticles = true;
     windNodeKnown = false;
-    for (Particle& particle : particles)
+    // Also the free-slot map's rebuild: each slot is marked as the walk leaves it (an effector may spawn).
+    if (freeSlots.size() != WordsFor(particles.size()))
+        RebuildFreeSlots();
+    for (size_t i = 0; i < particles.size(); ++i)
     {
+        Particle& particle = particles[i];
         if (particle.dead)
+        {
+            MarkSlot(i);
             continue;
+        }
         particle.age += dt;
         if (particle.age >= particle.life)
             particle.dead = true; // it still completes this update
@@ -332,6 +401,7 @@ void ParticleEmitter::UpdateParticles(float dt)
         // An effector may have revived it (or killed it): what counts is how the update leaves it.
         if (particle.dead && aliveCount > 0)
             --aliveCount;
+        MarkSlot(i);
     }
     updatingParticles = false;
     windNodeKnown = false;
@@ -429,6 +499,8 @@ void ParticleEmitter::Render()
 void ParticleEmitter::Exit()
 {
     particles.clear();
+    freeSlots.clear();
+    firstFreeWord = 0;
     aliveCount = 0;
 }
 

@@ -25,7 +25,7 @@ class WeatherNode;
 class ParticleEmitter : public BaseComponent
 {
 public:
-    // 96 bytes on 64-bit; the pool holds maxCount of them, scanned linearly, never reallocated per spawn.
+    // 96 bytes on 64-bit; the pool holds maxCount of them, never reallocated per spawn.
     struct Particle
     {
         float life = 0.0f; // seconds; 0 marks a slot that was never used
@@ -80,6 +80,8 @@ public:
     void SpawnParticle(const std::string& spriteName);
     // position back in world units for an emitter whose Transform is anchored to the screen.
     Vec2 GetScreenPosition() const;
+    // Every particle dead at once, the live count 0.
+    void KillAll();
 
     // Nothing is appended when either function is empty, or past the tenth effect (logged).
     void AddEffector(const Effector& effector, const Condition& condition, float chance, const std::string& name);
@@ -103,7 +105,10 @@ public:
     float spawnRate = 0.0f;       // seconds between spawns
     float spawnRateOffset = 0.0f; // a random extra interval, up to this
     float spawnTimer = 0.0f;
-    std::vector<Particle> particles; // the pool: allocated at Initialize, reused slot by slot
+    // The pool: allocated at Initialize, reused slot by slot. Kill particles through KillAll (an effector may
+    // kill or revive the particle it is given): a slot freed behind the emitter's back is found again only
+    // by the next update.
+    std::vector<Particle> particles;
     bool isSquare = false;           // scale.x := scale.y
     const SpriteSource* spriteSource = nullptr; // not owned; the sprite of particles spawned with "empty"
     const Mesh* mesh = nullptr;                 // not owned; every particle's geometry
@@ -129,6 +134,7 @@ public:
     std::string effectorName; // read by effectors that need a name of their own (critters)
     std::string effector;     // a built-in effect added at Initialize
     std::vector<Effect> effects;
+    uint64_t slotSearchSteps = 0; // words of the free-slot map that spawns have read, ever (tests bound it)
 
 private:
     // Draws between the two bounds in either order; the lower bound when there is no generator.
@@ -137,10 +143,19 @@ private:
     // To maxCount slots, new ones blank; a count too large to hold leaves none (logged).
     void ResizePool();
     void UpdateParticles(float dt);
+    // The first free slot in pool order (dead, or never used), or the pool's size when none is.
+    size_t TakeFreeSlot();
+    void MarkSlot(size_t index);
+    void RebuildFreeSlots();
     void RefreshPosition();
     // The wind's layer, found by object name: looked up once an update, not for every particle.
     const WeatherNode* WindNode() const;
 
+    // One bit a slot, set when it is free, so that a spawn finds the first free slot without walking the
+    // live particles before it (a pool of a million stalled). Kept by every change the emitter makes and
+    // rebuilt by each update's walk; a set bit is checked against the slot before it is used.
+    std::vector<uint64_t> freeSlots;
+    size_t firstFreeWord = 0; // no word before it has a bit set
     mutable const WeatherNode* windNode = nullptr; // may be null; valid only while windNodeKnown
     mutable bool windNodeKnown = false;            // set by the first look-up inside UpdateParticles
     bool updatingParticles = false;

@@ -23,6 +23,18 @@ protected:
         editor->Render();
     }
 
+    // A parent with one child, listed in the current scene.
+    Object* AddParentAndChild()
+    {
+        Object* parent = new Object("Parent");
+        Object* child = new Object("Child");
+        child->parent = parent;
+        parent->children.push_back(child);
+        Current()->manager.AddObject(parent);
+        Current()->manager.Update(0.0f);
+        return parent;
+    }
+
     // Whether a window of that name (or "###id") was drawn in the last frame.
     bool Drawn(const char* windowName)
     {
@@ -100,13 +112,9 @@ TEST_F(EditorFrames, ObjectWindowWithoutASceneIsSkipped)
 TEST_F(EditorFrames, ObjectsWindowShowsOnceAndLookingChangesNothing)
 {
     ObjectManager& manager = Current()->manager;
-    Object* parent = new Object("Parent");
+    Object* parent = AddParentAndChild();
+    Object* child = parent->children[0];
     parent->enabled = false;
-    Object* child = new Object("Child");
-    child->parent = parent;
-    parent->children.push_back(child);
-    manager.AddObject(parent);
-    manager.Update(0.0f);
 
     // The editor's entry and the manager's own checkbox both ask for the window in the same frame.
     editor->showMainWindow = true;
@@ -127,6 +135,47 @@ TEST_F(EditorFrames, ObjectsWindowShowsOnceAndLookingChangesNothing)
     EXPECT_GT(window->ContentSize.y, closedHeight) << "the child's inspector is drawn";
     EXPECT_TRUE(child->enabled) << "looking at a child of a disabled parent leaves its own flag";
     EXPECT_FALSE(child->IsEnabled());
+}
+
+TEST_F(EditorFrames, TheObjectsWindowsEnabledBoxWritesTheObjectsOwnFlag)
+{
+    Object* parent = AddParentAndChild();
+    Object* child = parent->children[0];
+    editor->showMainWindow = true;
+    editor->windows[0].open = true;
+    EditorFrame();
+    ImGui::SetCurrentContext(editor->context);
+    ImGuiWindow* window = ImGui::FindWindowByName("Objects Window");
+    ASSERT_NE(window, nullptr);
+
+    // The object's header alone open (as clicks on the headers would leave it, so that its box is in view);
+    // then a click on its box, found by its identity.
+    auto click = [&](Object* object) {
+        for (Object* listed : Current()->manager.objects)
+        {
+            const std::string header = listed->name + "##" + std::to_string(listed->id);
+            window->StateStorage.SetInt(window->GetID(header.c_str()), listed == object);
+        }
+        EditorFrame();
+        const std::string id = std::to_string(object->id);
+        ImGui::SetCurrentContext(editor->context);
+        const ImGuiID scope = ImHashStr(id.c_str(), 0, window->ID);
+        ImGui::ActivateItem(ImHashStr(("Enabled###" + id).c_str(), 0, scope));
+        EditorFrame();
+    };
+    click(parent);
+    EXPECT_FALSE(parent->enabled) << "a click on the ticked box clears the object's flag";
+    EXPECT_TRUE(child->enabled);
+    click(child);
+    EXPECT_TRUE(child->enabled) << "the box of a child under a disabled parent shows unticked: a click ticks it";
+    child->enabled = false;
+    click(child);
+    EXPECT_TRUE(child->enabled);
+    click(parent);
+    EXPECT_TRUE(parent->enabled);
+    EXPECT_TRUE(child->IsEnabled());
+    click(child);
+    EXPECT_FALSE(child->enabled);
 }
 
 TEST(ImGuiSystemLog, StartAndExitAreLoggedAsInformation)

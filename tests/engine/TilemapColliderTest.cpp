@@ -330,4 +330,10 @@ TEST(TilemapColliderTest, TheInspectorIsTheBaseCollidersTriggerBox)
     walls.isTrigger = true;
     std::string text = Testing::CaptureImGuiText([&walls] { walls.DrawImGui(); });
     EXPECT_NE(text.find("Is Trigger"), std::string::npos) << text;
+
+    // The box is the collider's own flag: a click clears it, the next sets it again.
+    Testing::ClickImGuiItem([&walls] { walls.DrawImGui(); }, "Is Trigger");
+    EXPECT_FALSE(walls.isTrigger);
+    Testing::ClickImGuiItem([&walls] { walls.DrawImGui(); }, "Is Trigger");
+    EXPECT_TRUE(walls.isTrigger);
 }

@@ -368,6 +368,127 @@ TEST_F(ParticleEmitterTest, AnUpdateSpawnsAtMostAPoolsWorth)
     EXPECT_EQ(roomy.aliveCount, 4);
 }
 
+TEST_F(ParticleEmitterTest, ASpawnTakesTheFirstFreeSlotInPoolOrder)
+{
+    // Random spawns, updates and interferences over pools around a word of slots; before every spawn the
+    // slot it must take is found by walking the pool, and after it exactly that slot holds the newcomer.
+    enum Meddling
+    {
+        None,
+        KillAll,          // the player's cutscene clears the walk dust
+        Revive,           // an effector keeps dying particles alive
+        Kill,             // an effector kills the particles it is given
+        ReviveFromOutside // a caller writes a blank slot live
+    };
+    struct Case
+    {
+        const char* what;
+        unsigned int pool;
+        Vec2 life;
+        Meddling meddling;
+        bool resizes;
+    };
+    const Case cases[] = {
+        {"a single slot", 1, {0.01f, 0.1f}, None, false},
+        {"short and long lives", 63, {0.05f, 2.0f}, None, false},
+        {"a word exactly", 64, {0.05f, 0.4f}, None, false},
+        {"past a word", 200, {0.05f, 1.0f}, None, false},
+        {"lives of 0 leave their slot free", 70, {0.0f, 0.0f}, None, false},
+        {"some lives of 0", 130, {0.0f, 0.3f}, None, false},
+        {"killed all at once", 150, {0.5f, 3.0f}, KillAll, false},
+        {"revived by an effector", 130, {0.05f, 0.5f}, Revive, false},
+        {"killed by an effector", 130, {0.5f, 3.0f}, Kill, false},
+        {"revived from outside", 130, {0.05f, 0.5f}, ReviveFromOutside, false},
+        {"a pool that changes size", 100, {0.05f, 1.0f}, None, true},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleEmitter emitter;
+        emitter.lifeTime = c.life;
+        emitter.velocitySpeed = Vec2{1, 2};
+        std::mt19937 steps(static_cast<uint32_t>(c.pool));
+        auto chance = [&steps](int percent) { return static_cast<int>(steps() % 100) < percent; };
+        if (c.meddling == Revive || c.meddling == Kill)
+            emitter.AddEffector(
+                [&chance, c](ParticleEmitter&, Particle& particle, float) {
+                    if (chance(40))
+                        particle.dead = c.meddling == Kill;
+                },
+                [](const ParticleEmitter&, const Particle&) { return true; }, 1.0f, "meddle");
+        MakePlain(emitter, c.pool, 0);
+        emitter.lifeTime = c.life;
+        size_t spawns = 0, stored = 0;
+        for (int step = 0; step < 400; ++step)
+        {
+            if (chance(30))
+            {
+                emitter.Update(0.05f);
+                continue;
+            }
+            if (c.meddling == KillAll && chance(3))
+                emitter.KillAll();
+            if (c.meddling == ReviveFromOutside && chance(10) && !emitter.particles.empty())
+            {
+                Particle& slot = emitter.particles[steps() % emitter.particles.size()];
+                if (slot.dead)
+                {
+                    slot.dead = false;
+                    slot.life = 1.0f;
+                    slot.age = 0.0f;
+                    ++emitter.aliveCount;
+                }
+            }
+            if (c.resizes && chance(3))
+                emitter.maxCount = 40 + steps() % 150;
+
+            const bool room = emitter.aliveCount < static_cast<int>(emitter.maxCount);
+            std::vector<Particle> before = emitter.particles;
+            if (room)
+                before.resize(emitter.maxCount);
+            const auto free = std::find_if(before.begin(), before.end(),
+                                           [](const Particle& p) { return p.dead || p.life == 0.0f; });
+            const size_t expected = static_cast<size_t>(free - before.begin());
+            emitter.SpawnParticle("empty");
+            ++spawns;
+            ASSERT_EQ(emitter.particles.size(), before.size()) << c.what;
+            for (size_t i = 0; i < before.size(); ++i)
+            {
+                const Particle& now = emitter.particles[i];
+                const bool taken = room && i == expected;
+                stored += taken;
+                ASSERT_EQ(now.dead, taken ? false : before[i].dead) << c.what << ", slot " << i << ", step " << step;
+                ASSERT_EQ(now.age, taken ? 0.0f : before[i].age) << c.what << ", slot " << i << ", step " << step;
+                if (!taken)
+                {
+                    ASSERT_EQ(now.position.x, before[i].position.x) << c.what << ", slot " << i << ", step " << step;
+                }
+            }
+        }
+        EXPECT_GT(stored, spawns / 4) << c.what << ": the pool must have had room now and then";
+    }
+}
+
+TEST_F(ParticleEmitterTest, ALargePoolSpawnsInStepsBoundedByTheSpawnsAndThePool)
+{
+    // The largest pool allowed, filling with particles that die at scattered times: finding a free slot
+    // must not cost a walk over the live particles before it.
+    ParticleEmitter emitter;
+    MakePlain(emitter, 1u << 20, 0);
+    emitter.lifeTime = Vec2{0.2f, 3.0f};
+    const uint64_t words = (1u << 20) / 64;
+    for (int round = 0; round < 8; ++round)
+    {
+        const uint64_t before = emitter.slotSearchSteps;
+        const int spawns = 20000;
+        for (int i = 0; i < spawns; ++i)
+            emitter.SpawnParticle("empty");
+        ASSERT_LE(emitter.slotSearchSteps - before, spawns + words) << "round " << round;
+        emitter.Update(0.1f);
+        ASSERT_EQ(emitter.aliveCount, Alive(emitter)) << "round " << round;
+    }
+    EXPECT_GT(emitter.aliveCount, 100000) << "the live particles the old scan walked past";
+}
+
 TEST_F(ParticleEmitterTest, ANonLoopingEmitterRunsForItsRunTime)
 {
     ParticleEmitter emitter;
