@@ -261,6 +261,18 @@ size_t ParticleEmitter::TakeFreeSlot()
     // A pool replaced from outside is read afresh.
     if (freeSlots.size() != WordsFor(particles.size()))
         RebuildFreeSlots();
+    const size_t slot = FirstMarkedSlot();
+    // A slot freed from outside is not marked: a map found full is read afresh from the pool, once between
+    // two updates, so a full pool costs one more walk a frame, not one a spawn.
+    if (slot < particles.size() || !mayRereadFreeSlots)
+        return slot;
+    mayRereadFreeSlots = false;
+    RebuildFreeSlots();
+    return FirstMarkedSlot();
+}
+
+size_t ParticleEmitter::FirstMarkedSlot()
+{
     for (; firstFreeWord < freeSlots.size(); ++firstFreeWord)
     {
         ++slotSearchSteps;
@@ -371,6 +383,7 @@ void ParticleEmitter::UpdateParticles(float dt)
     // Also the free-slot map's rebuild: each slot is marked as the walk leaves it (an effector may spawn).
     if (freeSlots.size() != WordsFor(particles.size()))
         RebuildFreeSlots();
+    mayRereadFreeSlots = true;
     for (size_t i = 0; i < particles.size(); ++i)
     {
         Particle& particle = particles[i];

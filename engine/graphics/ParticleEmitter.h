@@ -106,8 +106,8 @@ public:
     float spawnRateOffset = 0.0f; // a random extra interval, up to this
     float spawnTimer = 0.0f;
     // The pool: allocated at Initialize, reused slot by slot. Kill particles through KillAll (an effector may
-    // kill or revive the particle it is given): a slot freed behind the emitter's back is found again only
-    // by the next update.
+    // kill or revive the particle it is given): a slot freed behind the emitter's back is found by a spawn
+    // that finds no other, or else by the next update.
     std::vector<Particle> particles;
     bool isSquare = false;           // scale.x := scale.y
     const SpriteSource* spriteSource = nullptr; // not owned; the sprite of particles spawned with "empty"
@@ -145,6 +145,8 @@ private:
     void UpdateParticles(float dt);
     // The first free slot in pool order (dead, or never used), or the pool's size when none is.
     size_t TakeFreeSlot();
+    // The first marked slot that is still free, or the pool's size.
+    size_t FirstMarkedSlot();
     void MarkSlot(size_t index);
     void RebuildFreeSlots();
     void RefreshPosition();
@@ -156,6 +158,7 @@ private:
     // rebuilt by each update's walk; a set bit is checked against the slot before it is used.
     std::vector<uint64_t> freeSlots;
     size_t firstFreeWord = 0; // no word before it has a bit set
+    bool mayRereadFreeSlots = true; // a full map may still be read afresh before the next update
     mutable const WeatherNode* windNode = nullptr; // may be null; valid only while windNodeKnown
     mutable bool windNodeKnown = false;            // set by the first look-up inside UpdateParticles
     bool updatingParticles = false;
