@@ -559,7 +559,7 @@ void LetGo(SoundState& s, SoundObjectId object)
 }
 }
 
-SoundResult UnregisterSoundObject(SoundObjectId object)
+SoundResult UnregisterSoundObject(SoundObjectId object, uint64_t* atFrame)
 {
     SoundState& s = State();
     if (!s.world.running)
@@ -568,6 +568,8 @@ SoundResult UnregisterSoundObject(SoundObjectId object)
         return SoundResult::UnknownObject;
     std::lock_guard<std::mutex> guard(s.lock);
     LetGo(s, object);
+    if (atFrame)
+        *atFrame = s.world.framesMixed;
     return SoundResult::Success;
 }
 
@@ -712,7 +714,8 @@ SoundPlayingId PostSoundEvent(const std::string& eventName, SoundObjectId object
     return playingId;
 }
 
-SoundResult SetSoundSwitch(const std::string& group, const std::string& state, SoundObjectId object)
+SoundResult SetSoundSwitch(const std::string& group, const std::string& state, SoundObjectId object,
+                           uint64_t* atFrame)
 {
     SoundState& s = State();
     if (!s.world.running)
@@ -733,6 +736,8 @@ SoundResult SetSoundSwitch(const std::string& group, const std::string& state, S
     for (MixVoice& voice : s.world.voices)
         if (voice.inUse && voice.object == object && voice.sound->switchGroup == groupFound->second)
             voice.switchState = stateIndex;
+    if (atFrame)
+        *atFrame = s.world.framesMixed;
     return SoundResult::Success;
 }
 

@@ -96,8 +96,9 @@ SoundResult ClearSoundBanks();
 // --- Game objects ---------------------------------------------------------------------------------
 // Registering twice does nothing. Unregistering keeps the object's voices going: a one-shot plays to its
 // end, a loop ends at the end of its current cycle, and a paused voice (which nothing could resume) stops.
+// atFrame, as for PostSoundEvent, receives the mixer frame the unregistration takes effect at.
 SoundResult RegisterSoundObject(SoundObjectId object);
-SoundResult UnregisterSoundObject(SoundObjectId object);
+SoundResult UnregisterSoundObject(SoundObjectId object, uint64_t* atFrame = nullptr);
 SoundResult UnregisterAllSoundObjects();
 // One listener: positional sounds are heard relative to it. The spatial form also needs spatial sound.
 SoundResult SetDefaultSoundListener(SoundObjectId object);
@@ -121,7 +122,10 @@ SoundResult GetSoundObjectTransform(SoundObjectId object, SoundTransform& transf
 // registered; nothing is played then. atFrame, when given, receives the mixer frame the actions take
 // effect at, read under the mixer's lock: SoundFramesMixed() read before or after may be a buffer off.
 SoundPlayingId PostSoundEvent(const std::string& eventName, SoundObjectId object, uint64_t* atFrame = nullptr);
-SoundResult SetSoundSwitch(const std::string& group, const std::string& state, SoundObjectId object);
+// atFrame, as for PostSoundEvent, receives the mixer frame the switch takes effect at; a loop takes the
+// new case at its first turn after it.
+SoundResult SetSoundSwitch(const std::string& group, const std::string& state, SoundObjectId object,
+                           uint64_t* atFrame = nullptr);
 // Global parameters; a name no bank declares is kept all the same (a later bank may use it).
 SoundResult SetSoundParameter(const std::string& name, float value);
 SoundResult GetSoundParameter(const std::string& name, float& value);

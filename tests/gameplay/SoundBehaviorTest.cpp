@@ -158,17 +158,17 @@ TEST_F(SoundBehaviorTest, WeatherAudioFollowsTheStrongestLayerAndTheHighestInten
         {0.2f, 0.7f, "", 6.0f, 7.0f, false},
         {0.0f, 0.0f, "[WeatherAudio] Weather \"None\"\n", 6.0f, 0.0f, false}, // None plays and pauses at once
     };
-    std::vector<uint64_t> changed;
+    std::vector<MixedSpan> changes; // what each step changed took effect inside its span
     for (const Step& step : steps)
     {
         weather->nodes[0].intensity = step.rain;
         weather->nodes[1].intensity = step.wind;
-        const std::string logged = WeatherLines([&] { audioBehavior->Update(0.0f); });
+        const std::string logged =
+            WeatherLines([&] { changes.push_back(Bracket([&] { audioBehavior->Update(0.0f); })); });
         EXPECT_EQ(logged, step.logged) << step.rain << " " << step.wind;
         EXPECT_FLOAT_EQ(Parameter("RAIN_INTENSITY"), step.rainParameter) << step.rain << " " << step.wind;
         EXPECT_FLOAT_EQ(Parameter("WIND_INTENSITY"), step.windParameter) << step.rain << " " << step.wind;
         EXPECT_EQ(audioBehavior->playing, step.playing);
-        changed.push_back(Platform::SoundFramesMixed());
         After(0.4);
     }
 
@@ -193,12 +193,10 @@ TEST_F(SoundBehaviorTest, WeatherAudioFollowsTheStrongestLayerAndTheHighestInten
 
     sky->Exit();
     std::vector<int16_t> samples = StopAudio();
-    const uint64_t lag = FileFramesBeforeTheMixer(samples);
-    for (uint64_t& frame : changed)
-        frame += lag;
+    PlaceInFile(samples, changes);
     const uint64_t settle = 4096; // a level change spreads over a device buffer
-    EXPECT_GT(Peak(samples, changed[1] + settle, changed[2]), 500) << "rain at 3.5 is heard";
-    EXPECT_EQ(Peak(samples, changed[2] + settle, changed[4]), 0) << "paused at the change to wind";
+    EXPECT_GT(Peak(samples, changes[1].to + settle, changes[2].from), 500) << "rain at 3.5 is heard";
+    EXPECT_EQ(Peak(samples, changes[2].to + settle, changes[4].from), 0) << "paused at the change to wind";
 }
 
 TEST_F(SoundBehaviorTest, TheTerrainSwitchChoosesTheFootsteps)
@@ -239,24 +237,23 @@ TEST_F(SoundBehaviorTest, TheTerrainSwitchChoosesTheFootsteps)
 
     Transform* transform = walker->GetComponent<Transform>();
     const float columns[] = {0.0f, 1.0f, 2.0f, 7.0f, 0.0f}; // grass (as at the start), dirt, stone, off, grass
-    std::vector<uint64_t> moved;
+    std::vector<MixedSpan> moves; // each switch of ground took effect inside its span
     for (float column : columns)
     {
         transform->translation = Vec2{column, 0.0f};
-        manager.Update(0.0f);
-        moved.push_back(Platform::SoundFramesMixed());
+        moves.push_back(Bracket([&] { manager.Update(0.0f); }));
         After(0.4);
     }
-    moved.push_back(Platform::SoundFramesMixed());
+    moves.push_back(Bracket([] {}));
     manager.Exit();
     std::vector<int16_t> samples = StopAudio();
-    const uint64_t lag = FileFramesBeforeTheMixer(samples);
-    for (uint64_t& frame : moved)
-        frame += lag;
+    PlaceInFile(samples, moves);
 
-    // The loop takes the new case at its next turn, a tenth of a second on.
+    // The loop takes the new case at its next turn, a tenth of a second on, and keeps it until the
+    // next move.
     const uint64_t settle = FramesIn(0.1) + 4096;
     const int expected[] = {0, 8192, 16384, 4096, 0};
     for (size_t i = 0; i < 5; ++i)
-        EXPECT_NEAR(Peak(samples, moved[i] + settle, moved[i + 1]), expected[i], 1200) << "column " << columns[i];
+        EXPECT_NEAR(Peak(samples, moves[i].to + settle, moves[i + 1].from), expected[i], 1200)
+            << "column " << columns[i];
 }

@@ -1,6 +1,7 @@
 // Our sound engine, heard through SDL's disk audio driver: banks load whole or not at all, events play
 // their sound for its length at the frame they were posted, parameters scale buses, pause and resume,
 // switches, the listener, and voices outliving their game object.
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,21 +98,21 @@ protected:
         EXPECT_NE(PostSoundEvent(eventName, object, &frame), InvalidPlayingId) << eventName;
         return frame;
     }
-    // How far the disk file runs behind the mixer's count: SDL writes silence to the file while the
-    // device is still paused at start-up, which the mixer never counts, and on a loaded machine that is
-    // several buffers. Measured at a sound posted into silence; from then on every frame is counted, so
-    // every later post lags the same.
-    static uint64_t Lag(const std::vector<int16_t>& samples, uint64_t posted)
+    // Waits until the mixer has mixed every frame before `frame`, then ends the voices that finished, as
+    // the game's frame would. A change made afterwards comes after all of it, however late this runs.
+    void MixedTo(uint64_t frame)
     {
-        const uint64_t heard = FirstLoudFrame(samples, posted);
-        return heard > posted + 2 ? heard - posted - 2 : 0;
-    }
-    uint64_t After(double seconds)
-    {
-        uint64_t frame = SoundFramesMixed() + FramesIn(seconds);
         EXPECT_TRUE(WaitForMixedFrame(frame));
         RenderSoundAudio();
-        return frame;
+    }
+    // Stops everything and moves each mixer frame given to where it lies in the disk file.
+    std::vector<int16_t> StopAndPlace(std::initializer_list<uint64_t*> frames)
+    {
+        std::vector<int16_t> samples = Stop();
+        const uint64_t before = FileFramesBeforeTheMixer(samples);
+        for (uint64_t* frame : frames)
+            *frame += before;
+        return samples;
     }
 
     TempFolder folder;
@@ -294,14 +295,13 @@ TEST_F(SoundEngineTest, TheDecodedSoundOfAllBanksTogetherIsBounded)
 TEST_F(SoundEngineTest, APostedSoundIsHeardFromItsFrameForItsLength)
 {
     Start();
-    After(0.05);
+    MixedTo(FramesIn(0.05));
     uint64_t start = Post("PLAY_BEEP");
     const uint64_t length = FramesIn(0.1);
-    After(0.2);
-    std::vector<int16_t> samples = Stop();
+    MixedTo(start + length + FramesIn(0.1));
+    std::vector<int16_t> samples = StopAndPlace({&start});
 
     EXPECT_EQ(Peak(samples, 0, start), 0) << "silence before";
-    start += Lag(samples, start);
     EXPECT_LE(FirstLoudFrame(samples, 0), start + 2);
     EXPECT_NEAR(Peak(samples, start, start + length), kHalf, kHalf / 50);
     EXPECT_NEAR(Peak(samples, start + length - 200, start + length), kHalf, kHalf / 50) << "to its end";
@@ -316,43 +316,40 @@ TEST_F(SoundEngineTest, AParameterScalesTheBusItsCurveIsOn)
         float level;
         int peak;
     } steps[] = {{100, kHalf}, {50, kHalf / 2}, {0, 0}};
+    const uint64_t length = FramesIn(0.1);
     std::vector<uint64_t> starts;
     for (const Step& step : steps)
     {
         ASSERT_EQ(SetSoundParameter("level", step.level), SoundResult::Success);
         starts.push_back(Post("Play_Beep"));
-        After(0.15);
+        MixedTo(starts.back() + length); // the level changes again only once this beep is mixed
     }
     float read = -1;
     EXPECT_EQ(GetSoundParameter("LEVEL", read), SoundResult::Success);
     EXPECT_EQ(read, 0.0f);
-    std::vector<int16_t> samples = Stop();
+    std::vector<int16_t> samples = StopAndPlace({&starts[0], &starts[1], &starts[2]});
     for (size_t i = 0; i < starts.size(); ++i)
-        EXPECT_NEAR(Peak(samples, starts[i], starts[i] + FramesIn(0.1)), steps[i].peak, kHalf / 50)
+        EXPECT_NEAR(Peak(samples, starts[i], starts[i] + length), steps[i].peak, kHalf / 50)
             << "level " << steps[i].level;
 }
 
 TEST_F(SoundEngineTest, PauseHoldsALoopAndPlayBringsTheSameVoiceBack)
 {
     Start();
+    const uint64_t span = FramesIn(0.1);
     uint64_t played = Post("Play_Hum");
-    After(0.1);
+    MixedTo(played + span);
     uint64_t paused = Post("Pause_Hum");
-    After(0.1);
+    MixedTo(paused + span);
     EXPECT_EQ(CountSoundVoices(1), 1);
     uint64_t resumed = Post("Play_Hum");
     EXPECT_EQ(CountSoundVoices(1), 1) << "resumed, not doubled";
-    After(0.1);
+    MixedTo(resumed + span);
     uint64_t stopped = Post("Stop_Hum");
-    After(0.1);
+    MixedTo(stopped + span);
     EXPECT_EQ(CountSoundVoices(1), 0);
-    std::vector<int16_t> samples = Stop();
+    std::vector<int16_t> samples = StopAndPlace({&played, &paused, &resumed, &stopped});
 
-    const uint64_t lag = Lag(samples, played);
-    played += lag;
-    paused += lag;
-    resumed += lag;
-    stopped += lag;
     const uint64_t fade = FramesIn(0.01) + 2;
     EXPECT_NEAR(Peak(samples, played, paused), kHalf, kHalf / 50);
     EXPECT_EQ(Peak(samples, paused + fade, resumed), 0) << "silent while paused";
@@ -365,29 +362,41 @@ TEST_F(SoundEngineTest, UnregisteringLetsVoicesFinishButTakesNoNewPosts)
     Start();
     ASSERT_EQ(RegisterSoundObject(2), SoundResult::Success);
     ASSERT_EQ(RegisterSoundObject(3), SoundResult::Success);
-    uint64_t start = Post("Play_Long");
-    Post("Play_Hum", 2);
+    const uint64_t fade = FramesIn(0.01) + 2;
+    const uint64_t cycle = FramesIn(0.1);
+    const uint64_t length = FramesIn(0.3);
+
+    // A paused voice nothing can resume, then a loop: each let go with its object.
     Post("Play_Hum", 3);
-    Post("Pause_Hum", 3);
-    After(0.02);
-    for (SoundObjectId object : {1, 2, 3})
-        ASSERT_EQ(UnregisterSoundObject(object), SoundResult::Success);
-    uint64_t gone = SoundFramesMixed();
+    const uint64_t paused = Post("Pause_Hum", 3);
+    MixedTo(paused + fade); // faded out: paused, not pausing
+    const uint64_t looped = Post("Play_Hum", 2);
+    ASSERT_EQ(UnregisterSoundObject(3), SoundResult::Success);
+    EXPECT_EQ(CountSoundVoices(3), 0) << "a paused voice nothing can resume is dropped";
+    uint64_t loopGone = 0;
+    ASSERT_EQ(UnregisterSoundObject(2, &loopGone), SoundResult::Success);
+    // The end of the cycle it was let go in.
+    uint64_t loopEnd = looped + cycle * ((loopGone - looped) / cycle + 1);
+    MixedTo(loopEnd + FramesIn(0.05));
+    EXPECT_EQ(CountSoundVoices(2), 0) << "the loop ended with its cycle";
+
+    // A one-shot let go as it starts.
+    uint64_t start = Post("Play_Long");
+    uint64_t gone = 0;
+    ASSERT_EQ(UnregisterSoundObject(1, &gone), SoundResult::Success);
+    EXPECT_EQ(CountSoundVoices(1), 1);
     EXPECT_EQ(UnregisterSoundObject(1), SoundResult::UnknownObject);
     EXPECT_EQ(PostSoundEvent("Play_Beep", 1), InvalidPlayingId);
-    EXPECT_EQ(CountSoundVoices(3), 0) << "a paused voice nothing can resume is dropped";
-    EXPECT_EQ(CountSoundVoices(1), 1);
-    After(0.35);
+    MixedTo(start + length + FramesIn(0.05));
     EXPECT_EQ(CountSoundVoices(1), 0);
-    EXPECT_EQ(CountSoundVoices(2), 0) << "the loop ended with its cycle";
-    std::vector<int16_t> samples = Stop();
+    std::vector<int16_t> samples = StopAndPlace({&loopEnd, &start, &gone});
 
-    const uint64_t lag = Lag(samples, start);
-    start += lag;
-    gone += lag;
-    EXPECT_GT(Peak(samples, gone + FramesIn(0.12), start + FramesIn(0.3)), kHalf / 2)
-        << "the one-shot plays to its end";
-    EXPECT_EQ(Peak(samples, start + FramesIn(0.3) + 2, samples.size() / 2), 0);
+    EXPECT_NEAR(Peak(samples, loopEnd - cycle + 2, loopEnd - 2), kHalf, kHalf / 50) << "the loop's last cycle";
+    EXPECT_EQ(Peak(samples, loopEnd + 2, start), 0) << "and nothing after it";
+    ASSERT_LT(gone, start + length - 200) << "let go while it sounds";
+    EXPECT_NEAR(Peak(samples, gone, start + length), kHalf, kHalf / 50) << "the one-shot plays on";
+    EXPECT_NEAR(Peak(samples, start + length - 200, start + length), kHalf, kHalf / 50) << "to its end";
+    EXPECT_EQ(Peak(samples, start + length + 2, samples.size() / 2), 0);
 }
 
 TEST_F(SoundEngineTest, SwitchesPickTheCaseAndLoopsFollowThemAtTheirBoundary)
@@ -397,26 +406,21 @@ TEST_F(SoundEngineTest, SwitchesPickTheCaseAndLoopsFollowThemAtTheirBoundary)
     EXPECT_EQ(SetSoundSwitch("Weather", "Hard", 1), SoundResult::UnknownName);
     EXPECT_EQ(SetSoundSwitch("Ground", "Hard", 7), SoundResult::UnknownObject);
 
+    const uint64_t cycle = FramesIn(0.1);
     uint64_t soft = Post("Play_Step");
-    After(0.15);
+    MixedTo(soft + cycle);
     ASSERT_EQ(SetSoundSwitch("GROUND", "hard", 1), SoundResult::Success);
     uint64_t hard = Post("Play_Step");
-    After(0.15);
+    MixedTo(hard + cycle);
     ASSERT_EQ(SetSoundSwitch("Ground", "Soft", 1), SoundResult::Success);
     uint64_t loop = Post("Play_StepLoop");
-    After(0.05);
-    ASSERT_EQ(SetSoundSwitch("Ground", "Hard", 1), SoundResult::Success);
-    // The switch took effect no later than this; a loaded machine may have mixed past the first cycle's end.
-    const uint64_t switched = SoundFramesMixed();
-    After(0.2);
-    std::vector<int16_t> samples = Stop();
+    MixedTo(loop + FramesIn(0.05));
+    uint64_t switched = 0;
+    ASSERT_EQ(SetSoundSwitch("Ground", "Hard", 1, &switched), SoundResult::Success);
+    uint64_t boundary = loop + cycle * ((switched - loop) / cycle + 1); // the first turn after the switch
+    MixedTo(boundary + cycle);
+    std::vector<int16_t> samples = StopAndPlace({&soft, &hard, &loop, &boundary});
 
-    const uint64_t lag = Lag(samples, soft);
-    soft += lag;
-    hard += lag;
-    loop += lag;
-    const uint64_t cycle = FramesIn(0.1);
-    const uint64_t boundary = loop + cycle * ((switched + lag - loop) / cycle + 1); // the first after the switch
     EXPECT_NEAR(Peak(samples, soft, soft + cycle), 3277, 80);
     EXPECT_NEAR(Peak(samples, hard, hard + cycle), 26214, 300);
     EXPECT_NEAR(Peak(samples, loop, loop + cycle - 2), 3277, 80) << "the first cycle keeps its case";
@@ -429,21 +433,21 @@ TEST_F(SoundEngineTest, PositionalSoundsFadeWithDistanceAndLeanToTheirSide)
     Start();
     ASSERT_EQ(RegisterSoundObject(2), SoundResult::Success);
     ASSERT_EQ(SetDefaultSoundListener(2), SoundResult::Success);
+    const uint64_t length = FramesIn(0.3);
     SoundTransform placed;
     placed.position = SoundVector{5, 0, 0};
     ASSERT_EQ(SetSoundObjectTransform(1, placed), SoundResult::Success);
     uint64_t half = Post("Play_Ping");
-    After(0.35);
+    MixedTo(half + length); // heard to its end before the ping moves away
     placed.position = SoundVector{-20, 0, 0};
-    SetSoundObjectTransform(1, placed);
+    ASSERT_EQ(SetSoundObjectTransform(1, placed), SoundResult::Success);
     uint64_t far = Post("Play_Ping");
-    After(0.35);
+    MixedTo(far + length); // heard to its end before the listener goes
     ASSERT_EQ(UnregisterSoundObject(2), SoundResult::Success);
     uint64_t alone = Post("Play_Ping");
-    After(0.35);
-    std::vector<int16_t> samples = Stop();
+    MixedTo(alone + length);
+    std::vector<int16_t> samples = StopAndPlace({&half, &far, &alone});
 
-    const uint64_t length = FramesIn(0.3);
     // Half way out to the right: half the level, the left side leaning away by 0.35.
     EXPECT_NEAR(Peak(samples, half, half + length, 1), kHalf / 2, kHalf / 50);
     EXPECT_NEAR(Peak(samples, half, half + length, 0), kHalf / 2 * 0.65, kHalf / 50);

@@ -111,6 +111,33 @@ inline uint64_t FileFramesBeforeTheMixer(const std::vector<int16_t>& samples)
     return written > mixed ? written - mixed : 0;
 }
 
+// The mixer's count on either side of a call: whatever the call changed in the mix took effect at a frame
+// in [from, to], however long the call or a stall around it took.
+struct MixedSpan
+{
+    uint64_t from = 0;
+    uint64_t to = 0;
+};
+template <typename Call>
+MixedSpan Bracket(Call&& call)
+{
+    MixedSpan span;
+    span.from = Platform::SoundFramesMixed();
+    call();
+    span.to = Platform::SoundFramesMixed();
+    return span;
+}
+// Moves spans of mixer frames to where they lie in the disk file; only after the engine stopped.
+inline void PlaceInFile(const std::vector<int16_t>& samples, std::vector<MixedSpan>& spans)
+{
+    const uint64_t before = FileFramesBeforeTheMixer(samples);
+    for (MixedSpan& span : spans)
+    {
+        span.from += before;
+        span.to += before;
+    }
+}
+
 // At the engine's default output rate, which every test uses; valid after the engine stopped too.
 inline uint64_t FramesIn(double seconds)
 {
