@@ -677,3 +677,24 @@ TEST_F(SaveSystemTest, StartRemovesStaleTemporariesOfOurSavesOnly)
                                                           "GameSave.json.tmp-toolong", "Notes.json.tmp-Ab12Cd",
                                                           "SettingsSave.json"}));
 }
+
+// The temporary file of a save is created under a fresh name each time: a folder, a link or a stale file
+// at any fixed name beside the save blocks nothing, and nothing is written through a link.
+TEST_F(SaveSystemTest, NothingBesideTheSaveStopsItsWrite)
+{
+    const std::string target = folder.Write("Elsewhere.txt", "keep me");
+    std::filesystem::create_directory(saves->gameSavePath + ".tmp");
+    std::filesystem::create_symlink(target, saves->settingsSavePath + ".tmp");
+    saves->Initialize();
+    LogCapture log(TraceWarning);
+    inventory->AddItem("Wood", 4);
+    saves->SaveGame();
+    saves->SaveSettings();
+    EXPECT_EQ(log.Text().find("Failed to write"), std::string::npos) << log.Text();
+    EXPECT_EQ(GameSave()["Inventory"][0]["Count"], 4);
+    EXPECT_TRUE(json::parse(ReadFile(saves->settingsSavePath)).is_object());
+    EXPECT_EQ(ReadFile(target), "keep me");
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Elsewhere.txt", "GameSave.json", "GameSave.json.tmp",
+                                                          "SettingsSave.json"}))
+        << "the folder stays, the stale link of ours is removed at start, no temporary is left";
+}
