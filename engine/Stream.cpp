@@ -490,11 +490,11 @@ void Stream::AppendArrayElement(const std::string& key, Stream& target)
     }
 }
 
-std::string Stream::Dump() const
+std::string Stream::Dump(int indent) const
 {
     if (!valid || !value)
         return std::string();
-    return value->dump(2, ' ', false, json::error_handler_t::replace);
+    return value->dump(indent, ' ', false, json::error_handler_t::replace);
 }
 
 bool Stream::WriteToFile(const std::string& path) const

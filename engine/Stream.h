@@ -57,8 +57,8 @@ public:
     // Writes the document with two-space indent and sorted keys; invalid UTF-8 is replaced, never lost.
     // Returns false (after logging) when the Stream is invalid or the file cannot be written.
     bool WriteToFile(const std::string& path) const;
-    // The same text as a string (tests, the test scene writer).
-    std::string Dump() const;
+    // The same text as a string (tests, the test scene writer, the saves); indent -1 writes it compact.
+    std::string Dump(int indent = 2) const;
 
     static void LogError(const std::string& message);
 

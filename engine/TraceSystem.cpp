@@ -38,6 +38,8 @@ void TraceSystem::Initialize()
     // error stream is written.
     const std::string path = EngineCore::GetInstance().dataFolder + logFileName;
     const Platform::LogFile::OpenResult opened = logFile.Open(path);
+    logFile.SetCap(maxLogBytes, "[TraceSystem] The log reached " + std::to_string(maxLogBytes) +
+                                    " bytes; nothing more is written to this file.\n");
     level = 3;
     *this << "Trace System: Initalized sucessfully.\n";
     if (opened == Platform::LogFile::OpenResult::Refused)

@@ -3,6 +3,7 @@
 // is at least "Error Level". No timestamps and no automatic line breaks: messages carry their own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -49,6 +50,9 @@ public:
     TraceLevel threshold = TraceError; // "Error Level"
     Platform::LogFile logFile; // a regular file or nothing: a link, FIFO or device there is not written
     const std::string logFileName = "Trace.log";
+    // The log file's cap: hours of a message every frame, far beyond what a run normally writes. Past it
+    // the file ends with a line saying so; the error stream still gets everything.
+    size_t maxLogBytes = size_t(32) << 20;
 
 private:
     TraceSystem& WritePiece(const std::string& piece);

@@ -1,5 +1,6 @@
 #include "gameplay/SaveSystem.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -45,18 +46,29 @@ void ApplyMasterVolume(float volume)
 
 // A save that exists but cannot be read is moved aside before anything can write over it, so the
 // player's progress can still be rescued by hand. Only regular files: anything else is not a save.
-void SetAsideIfUnreadable(const Stream& save, const std::string& path)
+// Returns whether it had to stay in place, unread: then nothing may replace it.
+bool SetAsideIfUnreadable(const Stream& save, const std::string& path)
 {
     std::error_code error;
     if (save.IsValid() || !std::filesystem::is_regular_file(path, error))
-        return;
+        return false;
     const std::string aside = path + ".unreadable";
     std::filesystem::rename(path, aside, error); // replaces an older file of that name
-    if (error)
-        Trace(3) << "[SaveSystem] Could not read \"" << path << "\" nor move it to \"" << aside << "\": "
-                 << error.message() << ".\n";
-    else
+    if (!error)
+    {
         Trace(3) << "[SaveSystem] Could not read \"" << path << "\"; moved it to \"" << aside << "\".\n";
+        return false;
+    }
+    Trace(3) << "[SaveSystem] Could not read \"" << path << "\" nor move it to \"" << aside << "\": "
+             << error.message() << "; it stays as it is and the game will not write over it.\n";
+    return true;
+}
+
+bool Declares(const ResourceInventorySystem& inventory, const std::string& itemName)
+{
+    const std::string upper = ResourceInventorySystem::ToUpper(itemName);
+    return std::any_of(inventory.items.begin(), inventory.items.end(),
+                       [&](const InventoryItem& item) { return item.name == upper; });
 }
 
 // Turning vibration off also stops a vibration that is running now.
@@ -120,6 +132,13 @@ void SaveSystem::Exit()
 {
     if (!enabled)
         return;
+    // A game that stopped at its start (nothing to play, e.g. an unreadable start-up file) never held the
+    // player's progress, only what it could make of it: writing that could only lose some.
+    if (EngineCore::GetInstance().exitStatus != 0)
+    {
+        Trace(2) << "[SaveSystem] The game did not start; the saves are left as they are.\n";
+        return;
+    }
     SaveGame();
     SaveSettings();
 }
@@ -138,9 +157,27 @@ void SaveSystem::OnGenericEvent(GenericEvent* event)
     occurredEvents.insert(event->name);
 }
 
-bool SaveSystem::WriteSaveFile(const std::string& path, const Stream& document)
+bool SaveSystem::WriteSaveFile(const std::string& path, const Stream& document, bool held)
 {
-    if (Platform::ReplaceFileAtomically(path, document.Dump()))
+    if (held)
+    {
+        Trace(3) << "[SaveSystem] \"" << path << "\" could not be read nor moved aside; it is kept and not "
+                 << "written over.\n";
+        return false;
+    }
+    // The next start reads a save only up to the size limit, so nothing larger is written. A player's
+    // save is a few kilobytes indented; one made larger outside the game is written compact, about the
+    // size it was read at.
+    std::string text = document.Dump();
+    if (text.size() > maxSaveBytes)
+        text = document.Dump(-1);
+    if (text.size() > maxSaveBytes)
+    {
+        Trace(3) << "[SaveSystem] \"" << path << "\" would take " << text.size() << " bytes, more than the "
+                 << maxSaveBytes << " a save may; the previous file is kept.\n";
+        return false;
+    }
+    if (Platform::ReplaceFileAtomically(path, text))
         return true;
     Trace(2) << "[SaveSystem] Failed to write \"" << path << "\"; the previous file is kept.\n";
     return false;
@@ -162,33 +199,35 @@ void SaveSystem::ZeroInventory()
 void SaveSystem::SaveGame()
 {
     Stream document;
+    const auto appendItem = [&document](const std::string& itemName, int count) {
+        Stream element;
+        document.AppendArrayElement("Inventory", element);
+        element.Write("Name", itemName);
+        element.Write("Count", count);
+    };
     if (ResourceInventorySystem* inventory = Find<ResourceInventorySystem>())
-    {
         for (const InventoryItem& item : inventory->items)
-        {
-            Stream element;
-            document.AppendArrayElement("Inventory", element);
-            element.Write("Name", item.name);
-            element.Write("Count", static_cast<int>(item.count));
-        }
-    }
+            appendItem(item.name, static_cast<int>(item.count));
+    for (const auto& [itemName, count] : keptItems)
+        appendItem(itemName, count);
     document.Write("Events", std::vector<std::string>(occurredEvents.begin(), occurredEvents.end()));
     // Only (0, 0) means no position, as the player reads it; a player on an axis keeps its place.
     if (playerPosition.x != 0.0f || playerPosition.y != 0.0f)
         document.Write("Player Position", playerPosition);
-    WriteSaveFile(gameSavePath, document);
+    WriteSaveFile(gameSavePath, document, gameSaveHeld);
 }
 
 void SaveSystem::LoadGame()
 {
     // A missing, broken or oversized file is logged here and reads as empty.
-    Stream save(gameSavePath, Platform::kMaxSaveFileBytes);
-    SetAsideIfUnreadable(save, gameSavePath);
+    Stream save(gameSavePath, maxSaveBytes);
+    gameSaveHeld = SetAsideIfUnreadable(save, gameSavePath);
     ZeroInventory();
 
+    keptItems.clear();
     Stream list;
     ResourceInventorySystem* inventory = Find<ResourceInventorySystem>();
-    if (inventory && save.Read("Inventory", list))
+    if (save.Read("Inventory", list))
     {
         for (Stream& element : list)
         {
@@ -196,8 +235,12 @@ void SaveSystem::LoadGame()
             int count = 0;
             element.Read("Name", itemName);
             element.Read("Count", count);
-            if (count != 0)
+            if (count == 0)
+                continue;
+            if (inventory && Declares(*inventory, itemName))
                 inventory->AddItem(itemName, count);
+            else if (!itemName.empty())
+                keptItems.emplace_back(itemName, count); // a start-up file without its type must not drop it
         }
     }
 
@@ -233,10 +276,11 @@ void SaveSystem::ReadEvents(Stream& save)
 void SaveSystem::ClearSave()
 {
     ZeroInventory();
+    keptItems.clear();
     occurredEvents.clear();
     playerPosition = Vec2();
     Stream nothing; // the JSON null value
-    WriteSaveFile(gameSavePath, nothing);
+    WriteSaveFile(gameSavePath, nothing, gameSaveHeld);
     skipRecording = true;
     savePresent = false;
 }
@@ -259,13 +303,13 @@ void SaveSystem::SaveSettings()
         document.Write("Vibration", controller->vibrationEnabled);
     if (GraphicsSystem* graphics = Find<GraphicsSystem>())
         document.Write("Shader Motion", graphics->d3d.shaderMotion);
-    WriteSaveFile(settingsSavePath, document);
+    WriteSaveFile(settingsSavePath, document, settingsSaveHeld);
 }
 
 void SaveSystem::LoadSettings()
 {
-    Stream settings(settingsSavePath, Platform::kMaxSaveFileBytes);
-    SetAsideIfUnreadable(settings, settingsSavePath);
+    Stream settings(settingsSavePath, maxSaveBytes);
+    settingsSaveHeld = SetAsideIfUnreadable(settings, settingsSavePath);
     for (const char* key : {"Master", "SFX", "Ambience"})
     {
         float volume = 0.0f;

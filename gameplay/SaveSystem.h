@@ -11,15 +11,22 @@
 // Files are replaced atomically (a new file renamed over the old), so a crash or a full disk while
 // saving keeps the previous save. A missing, broken or oversized file is logged by the stream and loads
 // as empty; a broken or oversized one is first moved aside to "<file>.unreadable", so the next save
-// cannot destroy it.
+// cannot destroy it, and when it cannot be moved nothing is written over it in this run.
+// Nothing the game drops on its way through is lost: an inventory entry of an item type the start-up file
+// does not declare is written back as it was read, and a game that stopped at its start (nothing to
+// play) writes no save at all.
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/BaseSystem.h"
 #include "engine/EventListener.h"
 #include "engine/MathTypes.h"
+#include "platform/RegularFile.h"
 
 namespace R37
 {
@@ -60,12 +67,23 @@ public:
     std::set<std::string> bannedEvents;   // never recorded; exact, case-sensitive names
     std::set<std::string> occurredEvents; // the event memory, in byte-wise order
     Vec2 playerPosition;          // (0, 0) means none
+    // Both what a load reads and what a save writes, so whatever the game writes the next start reads.
+    size_t maxSaveBytes = Platform::kMaxSaveFileBytes;
 
 private:
-    // Logs and returns false when the file could not be replaced; the old file then stays.
-    bool WriteSaveFile(const std::string& path, const Stream& document);
+    // Logs and returns false when the file is not replaced; the old file then stays. A held file is
+    // never written over.
+    bool WriteSaveFile(const std::string& path, const Stream& document, bool held);
     void ZeroInventory();
     // "Events" entry by entry: one of the wrong type is logged and skipped, the rest are kept.
     void ReadEvents(Stream& save);
+
+    // "Inventory" entries (name, count) whose item type the inventory does not declare, in file order:
+    // written back after the known items, so a start with the right start-up file gets them back.
+    std::vector<std::pair<std::string, int>> keptItems;
+    // Set by a load that found the file unreadable and could not move it aside: it may be the player's
+    // only copy, so no write replaces it until a load reads it.
+    bool gameSaveHeld = false;
+    bool settingsSaveHeld = false;
 };
 }

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace R37::Platform
 {
 namespace
@@ -50,19 +52,21 @@ void SyncFolder(const std::string& folder)
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& text)
 {
-    // Same folder as the target, so the rename never crosses file systems. One fixed name per target, so
-    // what a crash leaves behind is one known file that the next write or start-up removes. Truncated
-    // and never followed through a link: it is ours alone.
-    const std::string temporary = path + kTemporarySuffix;
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Same folder as the target, so the rename never crosses file systems. A name made up and created
+    // exclusively at each write: whatever lies beside the target (a folder, a link, another writer's
+    // temporary) cannot block the save or be written through. What a crash leaves is removed at start.
+    std::string pattern = path + kTemporarySuffix + "-XXXXXX";
+    std::vector<char> temporary(pattern.begin(), pattern.end());
+    temporary.push_back('\0');
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
 
     bool stored = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
     stored = (::close(fd) == 0) && stored;
-    if (!stored || std::rename(temporary.c_str(), path.c_str()) != 0)
+    if (!stored || std::rename(temporary.data(), path.c_str()) != 0)
     {
-        ::unlink(temporary.c_str());
+        ::unlink(temporary.data());
         return false;
     }
     SyncFolder(FolderOf(path));
@@ -71,8 +75,8 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& text)
 
 void RemoveStaleTemporaries(const std::string& path)
 {
-    ::unlink((path + kTemporarySuffix).c_str());
-    // Earlier versions' names: the target's name, ".tmp-" and the six characters mkstemp filled in.
+    ::unlink((path + kTemporarySuffix).c_str()); // a folder of that name is not ours: unlink leaves it
+    // The target's name, ".tmp-" and the six characters mkostemp filled in.
     const std::string folder = FolderOf(path);
     const std::string prefix = path.substr(path.find_last_of('/') + 1) + kTemporarySuffix + "-";
     DIR* listing = ::opendir(folder.c_str());

@@ -11,7 +11,7 @@ namespace R37::Platform
 // False when the text could not be stored in full; the old file, if any, is then untouched and no
 // temporary file is left behind.
 bool ReplaceFileAtomically(const std::string& path, const std::string& text);
-// Removes what a crash between writing and renaming left beside path: its ".tmp" file, and the
-// ".tmp-XXXXXX" files of earlier versions, which made a unique name at every write.
+// Removes what a crash between writing and renaming left beside path: its ".tmp-XXXXXX" files, and the
+// ".tmp" file of an earlier version, which used one fixed name.
 void RemoveStaleTemporaries(const std::string& path);
 }

@@ -27,6 +27,8 @@ LogFile::OpenResult LogFile::Open(const std::string& path)
         return OpenResult::Refused;
     }
     fd = opened;
+    written = 0;
+    atLineStart = true;
     return OpenResult::Opened;
 }
 
@@ -39,17 +41,39 @@ void LogFile::Close()
 
 void LogFile::Write(const std::string& piece)
 {
-    const char* next = piece.data();
-    size_t left = piece.size();
+    // Room is always kept for the closing line and the line break that may precede it.
+    const size_t reserved = closing.size() + 1;
+    const size_t room = cap < reserved + written ? 0 : cap - reserved - written;
+    if (fd >= 0 && piece.size() > room)
+    {
+        WriteAll(atLineStart ? closing : "\n" + closing);
+        Close();
+        return;
+    }
+    WriteAll(piece);
+}
+
+void LogFile::SetCap(size_t maxBytes, const std::string& closingLine)
+{
+    cap = maxBytes;
+    closing = closingLine;
+}
+
+void LogFile::WriteAll(const std::string& text)
+{
+    const char* next = text.data();
+    size_t left = text.size();
     while (fd >= 0 && left > 0)
     {
-        ssize_t written = ::write(fd, next, left);
-        if (written < 0 && errno == EINTR)
+        ssize_t done = ::write(fd, next, left);
+        if (done < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (done <= 0)
             return;
-        next += written;
-        left -= static_cast<size_t>(written);
+        next += done;
+        left -= static_cast<size_t>(done);
+        written += static_cast<size_t>(done);
+        atLineStart = next[-1] == '\n';
     }
 }
 }

@@ -1,9 +1,12 @@
 // LogFile: the run's log file, written piece by piece. It is opened only as a regular file: a symbolic
 // link there is not followed (its target would be overwritten), and a FIFO or a device is not written
-// (opening a FIFO would wait for a reader for ever), so the caller's log goes elsewhere instead.
+// (opening a FIFO would wait for a reader for ever), so the caller's log goes elsewhere instead. It may
+// be capped: a message repeated every frame must not fill the disk over a long session.
 // POSIX only. Knows nothing of the engine.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace R37::Platform
@@ -27,10 +30,20 @@ public:
     OpenResult Open(const std::string& path);
     void Close();
     bool IsOpen() const { return fd >= 0; }
-    // Written in full before returning; a failed write drops the rest of the piece.
+    // Written in full before returning; a failed write drops the rest of the piece. A piece that would
+    // take the file past its cap is not written: the closing line is, on a line of its own, and the file
+    // is closed.
     void Write(const std::string& piece);
+    // The file never grows past maxBytes, the closing line included (which must fit in it).
+    void SetCap(size_t maxBytes, const std::string& closingLine);
 
 private:
+    void WriteAll(const std::string& text);
+
     int fd = -1;
+    size_t written = 0;      // bytes in the file since it was opened
+    bool atLineStart = true; // the last byte written ends a line
+    size_t cap = SIZE_MAX;
+    std::string closing;
 };
 }

@@ -145,6 +145,40 @@ TEST_F(TraceSystemTest, OnlyARegularFileIsWrittenAsTheLog)
     EngineCore::GetInstance().dataFolder = saved;
 }
 
+// Something logged every frame must not fill the disk: the file stops at its cap with one last line
+// saying so, whole lines or not, while the error stream still gets everything. The next run starts afresh.
+TEST_F(TraceSystemTest, TheLogStopsAtItsCapWithOneLastLine)
+{
+    const std::string saved = EngineCore::GetInstance().dataFolder;
+    Testing::TempFolder folder;
+    EngineCore::GetInstance().dataFolder = folder.path + "/";
+    trace->maxLogBytes = 4096;
+    const std::string last = "[TraceSystem] The log reached 4096 bytes; nothing more is written to this file.\n";
+    for (const std::string& ending : {std::string("\n"), std::string(" ")})
+    {
+        testing::internal::CaptureStderr();
+        trace->Initialize();
+        for (int i = 0; i < 1000; ++i)
+            Trace(3) << "[HudPanel] Frame " << i << ending;
+        const std::string console = testing::internal::GetCapturedStderr();
+        const std::string log = LogText();
+        EXPECT_LE(log.size(), size_t(4096)) << ending.size();
+        EXPECT_GE(log.size(), size_t(4096 - 64)) << "filled up to the cap";
+        const size_t at = log.find(last);
+        ASSERT_NE(at, std::string::npos) << log.substr(log.size() - 200);
+        EXPECT_EQ(at + last.size(), log.size()) << "the last line is the last thing in the file";
+        EXPECT_EQ(log[at - 1], '\n') << "on a line of its own";
+        // What came before is the run's log as it was written, cut between pieces (a line break added
+        // where the cut fell inside a line).
+        const size_t before = ending == "\n" ? at : at - 1;
+        EXPECT_EQ(console.compare(0, before, log, 0, before), 0) << ending.size();
+        EXPECT_NE(console.find("Frame 999" + ending), std::string::npos);
+        EXPECT_EQ(console.find(last), std::string::npos) << "the error stream was not cut";
+    }
+    trace->Exit();
+    EngineCore::GetInstance().dataFolder = saved;
+}
+
 TEST(TraceStandIn, WorksWithoutATraceSystem)
 {
     ASSERT_EQ(EngineCore::GetInstance().GetSystem<TraceSystem>(), nullptr);

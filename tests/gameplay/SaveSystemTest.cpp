@@ -677,3 +677,179 @@ TEST_F(SaveSystemTest, StartRemovesStaleTemporariesOfOurSavesOnly)
                                                           "GameSave.json.tmp-toolong", "Notes.json.tmp-Ab12Cd",
                                                           "SettingsSave.json"}));
 }
+
+// A start-up file that does not declare an item type (a broken one declares none) must not cost the
+// player those items: their entries are written back as they were read, after the declared items, and a
+// start that declares the type again gets them back. Only a clear forgets them.
+TEST_F(SaveSystemTest, ItemsOfTypesTheStartupFileDoesNotDeclareAreKeptAsTheyWereRead)
+{
+    const std::string save = R"({"Inventory": [
+        {"Name": "Wood", "Count": 7}, {"Name": "Plank", "Count": 9}, {"Name": "plank", "Count": -2},
+        {"Name": "Rope", "Count": 0}, {"Count": 3}, {"Name": "BERRY", "Count": 1}], "Events": ["Met"]})";
+    struct Case
+    {
+        const char* label;
+        const char* itemTypes; // the start-up file's "Item Types"
+        json written;          // "Inventory" after a load and a save
+    } cases[] = {
+        {"no item types at all", "[]",
+         json::parse(R"([{"Name": "Wood", "Count": 7}, {"Name": "Plank", "Count": 9}, {"Name": "plank", "Count": -2},
+                         {"Name": "BERRY", "Count": 1}])")},
+        {"Plank not declared", R"([{"Name": "Wood"}, {"Name": "Stone"}, {"Name": "Berry"}])",
+         json::parse(R"([{"Name": "WOOD", "Count": 7}, {"Name": "STONE", "Count": 0}, {"Name": "BERRY", "Count": 1},
+                         {"Name": "Plank", "Count": 9}, {"Name": "plank", "Count": -2}])")},
+        {"Plank declared again", R"([{"Name": "Wood"}, {"Name": "Plank"}])",
+         json::parse(R"([{"Name": "WOOD", "Count": 7}, {"Name": "PLANK", "Count": 7},
+                         {"Name": "BERRY", "Count": 1}])")},
+    };
+    for (const Case& c : cases)
+    {
+        folder.Write("GameSave.json", save);
+        inventory->items.clear();
+        ReadBlock(*inventory, std::string(R"({"Item Types": )") + c.itemTypes + "}");
+        saves->LoadGame();
+        saves->SaveGame();
+        EXPECT_EQ(GameSave()["Inventory"], c.written) << c.label;
+        EXPECT_EQ(GameSave()["Events"], json::parse(R"(["Met"])")) << c.label;
+    }
+
+    // A load replaces what was kept, and a clear forgets it.
+    folder.Write("GameSave.json", save);
+    inventory->items.clear();
+    saves->LoadGame();
+    folder.Write("GameSave.json", R"({"Inventory": [{"Name": "Rope", "Count": 2}]})");
+    saves->LoadGame();
+    saves->SaveGame();
+    EXPECT_EQ(GameSave()["Inventory"], json::parse(R"([{"Name": "Rope", "Count": 2}])"));
+    saves->ClearSave();
+    saves->SaveGame();
+    EXPECT_FALSE(GameSave().contains("Inventory"));
+}
+
+// A start that found nothing to play (an unreadable start-up file, no starting scene) holds none of the
+// player's progress, only what it could make of it without its configuration: it writes no save.
+TEST_F(SaveSystemTest, AGameThatDidNotStartWritesNoSave)
+{
+    const std::string game = R"({"Inventory": [{"Name": "WOOD", "Count": 7}], "Events": ["Met"]})";
+    const std::string settings = R"({"Master": 20})";
+    folder.Write("GameSave.json", game);
+    folder.Write("SettingsSave.json", settings);
+    inventory->items.clear(); // what an unread start-up file leaves
+    {
+        LogCapture log(TraceWarning);
+        scenes->Initialize(); // no starting scene: the game stops before its first frame
+        saves->Initialize();
+        StopEngine();
+        EXPECT_NE(log.Text().find("[SaveSystem] The game did not start; the saves are left as they are.\n"),
+                  std::string::npos)
+            << log.Text();
+    }
+    EngineCore& engine = EngineCore::GetInstance();
+    EXPECT_EQ(engine.exitStatus, 1);
+    engine.exitStatus = 0;
+    engine.enabled = true;
+    EXPECT_EQ(ReadFile(folder.path + "/GameSave.json"), game);
+    EXPECT_EQ(ReadFile(folder.path + "/SettingsSave.json"), settings);
+}
+
+// The next start reads at most the save size limit, so the game never writes more: a save made compact
+// outside the game, whose indented form would pass the limit, is written compact and read back whole;
+// one that would not fit even so is not written, and the previous save stays. (The limit is lowered
+// here; the game's own is the same for reading and writing.)
+TEST_F(SaveSystemTest, WhatTheGameWritesTheNextStartReadsBack)
+{
+    saves->maxSaveBytes = 64 << 10;
+    json events = json::array();
+    for (int i = 0; events.size() < 4500; ++i)
+        events.push_back("Event" + std::to_string(i));
+    const json document = {{"Events", events}};
+    ASSERT_LT(document.dump().size(), saves->maxSaveBytes);
+    ASSERT_GT(document.dump(2).size(), saves->maxSaveBytes);
+    folder.Write("GameSave.json", document.dump());
+
+    std::string previous;
+    {
+        LogCapture log(TraceWarning);
+        saves->LoadGame();
+        ASSERT_EQ(saves->occurredEvents.size(), events.size());
+        saves->SaveGame();
+        EXPECT_LE(std::filesystem::file_size(saves->gameSavePath), uintmax_t(saves->maxSaveBytes));
+        saves->occurredEvents.clear();
+        saves->LoadGame();
+        EXPECT_EQ(saves->occurredEvents.size(), events.size());
+        EXPECT_TRUE(std::filesystem::exists(saves->gameSavePath)) << "read, not set aside";
+        EXPECT_EQ(log.Text().find("[SaveSystem]"), std::string::npos) << log.Text();
+        EXPECT_EQ(log.Text().find("[Stream]"), std::string::npos) << log.Text();
+        previous = ReadFile(saves->gameSavePath);
+    }
+
+    saves->occurredEvents.insert(std::string(saves->maxSaveBytes / 4, 'L'));
+    LogCapture log(TraceError);
+    saves->SaveGame();
+    EXPECT_NE(log.Text().find("[SaveSystem] \"" + saves->gameSavePath + "\" would take "), std::string::npos)
+        << log.Text();
+    EXPECT_EQ(ReadFile(saves->gameSavePath), previous);
+}
+
+// An unreadable save whose ".unreadable" name is taken cannot be set aside: it may be the player's only
+// copy, so nothing writes over it (the exit, a clear, the settings) until a load can read it again.
+TEST_F(SaveSystemTest, AnUnreadableSaveThatCannotBeSetAsideIsNeverWrittenOver)
+{
+    const std::string brokenGame = R"({"Inventory": [{"Name": "WOOD", "Count": 7}],)";
+    const std::string brokenSettings = R"({"Master": 20,)";
+    folder.Write("GameSave.json", brokenGame);
+    folder.Write("SettingsSave.json", brokenSettings);
+    for (const char* name : {"GameSave.json.unreadable", "SettingsSave.json.unreadable"})
+        std::filesystem::create_directory(folder.path + "/" + name);
+    {
+        LogCapture log(TraceError);
+        saves->Initialize();
+        inventory->AddItem("Stone", 2);
+        saves->ClearSave();
+        saves->Exit();
+        for (const std::string& path : {saves->gameSavePath, saves->settingsSavePath})
+        {
+            EXPECT_NE(log.Text().find("[SaveSystem] Could not read \"" + path + "\" nor move it to \"" + path +
+                                      ".unreadable\": "),
+                      std::string::npos)
+                << log.Text();
+        }
+        EXPECT_NE(log.Text().find("; it stays as it is and the game will not write over it.\n"), std::string::npos)
+            << log.Text();
+        EXPECT_NE(log.Text().find("[SaveSystem] \"" + saves->gameSavePath +
+                                  "\" could not be read nor moved aside; it is kept and not written over.\n"),
+                  std::string::npos)
+            << log.Text();
+        EXPECT_EQ(log.Text().find("moved it to"), std::string::npos) << log.Text();
+    }
+    EXPECT_EQ(ReadFile(saves->gameSavePath), brokenGame);
+    EXPECT_EQ(ReadFile(saves->settingsSavePath), brokenSettings);
+
+    // Mended by hand while the game runs: the load cheat reads it, and saving works again.
+    folder.Write("GameSave.json", R"({"Inventory": [{"Name": "WOOD", "Count": 7}]})");
+    saves->LoadGame();
+    inventory->AddItem("Wood", 1);
+    saves->SaveGame();
+    EXPECT_EQ(GameSave()["Inventory"][0]["Count"], 8);
+}
+
+// The temporary file of a save is created under a fresh name each time: a folder, a link or a stale file
+// at any fixed name beside the save blocks nothing, and nothing is written through a link.
+TEST_F(SaveSystemTest, NothingBesideTheSaveStopsItsWrite)
+{
+    const std::string target = folder.Write("Elsewhere.txt", "keep me");
+    std::filesystem::create_directory(saves->gameSavePath + ".tmp");
+    std::filesystem::create_symlink(target, saves->settingsSavePath + ".tmp");
+    saves->Initialize();
+    LogCapture log(TraceWarning);
+    inventory->AddItem("Wood", 4);
+    saves->SaveGame();
+    saves->SaveSettings();
+    EXPECT_EQ(log.Text().find("Failed to write"), std::string::npos) << log.Text();
+    EXPECT_EQ(GameSave()["Inventory"][0]["Count"], 4);
+    EXPECT_TRUE(json::parse(ReadFile(saves->settingsSavePath)).is_object());
+    EXPECT_EQ(ReadFile(target), "keep me");
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Elsewhere.txt", "GameSave.json", "GameSave.json.tmp",
+                                                          "SettingsSave.json"}))
+        << "the folder stays, the stale link of ours is removed at start, no temporary is left";
+}

@@ -80,12 +80,14 @@ inline Platform::Window* StandInWindow(bool focused)
     return window;
 }
 
-// Every system exits and is deleted; the running flag and the frame-time reset go back to their start.
+// Every system exits and is deleted; the running flag, the exit status and the frame-time reset go back
+// to their start (a world started without a scene ends with nothing to play, which the saves heed).
 inline void ResetEngine()
 {
     EngineCore& engine = EngineCore::GetInstance();
     engine.Exit();
     engine.enabled = true;
+    engine.exitStatus = 0;
     engine.resetFrameTime = false;
 }
 }
