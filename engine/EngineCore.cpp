@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/DataName.h"
+#include "engine/FrameLog.h"
 #include "engine/FramePacer.h"
 #include "engine/Stream.h"
 #include "engine/TraceSystem.h"
@@ -135,6 +136,7 @@ void EngineCore::Exit()
 void EngineCore::RunFrameLoop(FrameTimer& timer)
 {
     FramePacer pacer(PacingInterval());
+    FrameLog log;
     while (enabled)
     {
         float dt = timer.NextFrameTime(resetFrameTime);
@@ -149,6 +151,7 @@ void EngineCore::RunFrameLoop(FrameTimer& timer)
         // Inside the measured frame, where a vertical sync wait would be: dt stays the frame's length.
         pacer.Wait();
         timer.MarkRenderEnd();
+        log.Count(timer.LastFrameNanoseconds(), pacer.Interval() > 0 ? int(1000000000 / pacer.Interval()) : 0);
     }
 }
 
