@@ -172,6 +172,16 @@ bool HasInputFocus(const Window* window)
     return window && window->hasInputFocus;
 }
 
+bool IsWindowMinimized(const Window* window)
+{
+    return window && window->sdlWindow && (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_MINIMIZED);
+}
+
+bool IsWindowHidden(const Window* window)
+{
+    return window && window->sdlWindow && (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_HIDDEN);
+}
+
 void ShowWindow(Window* window, bool shown)
 {
     if (!window || !window->sdlWindow)

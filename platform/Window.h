@@ -56,6 +56,10 @@ void PostQuit();
 
 bool HasInputFocus(const Window* window);
 void ShowWindow(Window* window, bool shown);
+// As of the last pump: minimised (iconified), or hidden (created hidden, hidden, or unmapped by the window
+// manager). False without a window.
+bool IsWindowMinimized(const Window* window);
+bool IsWindowHidden(const Window* window);
 
 // Fullscreen covers the whole display holding the window, with no frame.
 void SetWindowFullscreen(Window* window, bool fullscreen);
