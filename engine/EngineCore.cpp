@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "engine/DataName.h"
+#include "engine/FrameLog.h"
 #include "engine/FramePacer.h"
+#include "engine/PlatformSystem.h"
 #include "engine/Stream.h"
 #include "engine/TraceSystem.h"
 #include "engine/graphics/GraphicsSystem.h"
@@ -12,6 +14,37 @@
 
 namespace R37
 {
+namespace
+{
+// The display's interval, and whether presenting may wait for it; never waits without a device or with
+// framePacing off. Logs a refused vertical sync.
+FramePacer MakePacer(EngineCore& engine)
+{
+    GraphicsSystem* graphics = engine.GetSystem<GraphicsSystem>();
+    if (!engine.framePacing || !graphics || !graphics->d3d.IsReady())
+        return FramePacer(0, FramePacer::VerticalSync::Refused);
+    int rate = Platform::DisplayRefreshRate(graphics->d3d.device.window);
+    if (rate <= 0)
+        rate = 60; // the usual display, where the system cannot tell
+    if (!graphics->d3d.verticalSync)
+    {
+        Trace(1) << "[EngineCore] Vertical sync refused: frames paced to " << rate << " Hz.\n";
+        return FramePacer(1000000000 / rate, FramePacer::VerticalSync::Refused);
+    }
+    return FramePacer(1000000000 / rate, FramePacer::VerticalSync::Accepted);
+}
+
+FramePacer::Showing WindowShowing(EngineCore& engine)
+{
+    PlatformSystem* platform = engine.GetSystem<PlatformSystem>();
+    if (platform && platform->IsWindowMinimized())
+        return FramePacer::Showing::Minimized;
+    if (platform && platform->IsWindowHidden())
+        return FramePacer::Showing::Hidden;
+    return FramePacer::Showing::Shown;
+}
+}
+
 EngineCore& EngineCore::GetInstance()
 {
     static EngineCore instance;
@@ -134,34 +167,34 @@ void EngineCore::Exit()
 
 void EngineCore::RunFrameLoop(FrameTimer& timer)
 {
-    FramePacer pacer(PacingInterval());
+    FramePacer pacer = MakePacer(*this);
+    FrameLog log;
+    int pacedRate = pacer.PacedRate();
     while (enabled)
     {
         float dt = timer.NextFrameTime(resetFrameTime);
         timer.MarkUpdateStart();
         Update(dt);
         Render();
+        const FramePacer::Showing showing = WindowShowing(*this);
         // A frame with time to spare is shown before the wait, not after it; a late one is swapped while the
         // next frame's update runs (or as that frame opens, where the presenter cannot run).
-        if (pacer.WillWait())
+        if (pacer.WillWait(showing))
             if (GraphicsSystem* graphics = GetSystem<GraphicsSystem>())
                 graphics->d3d.CompletePresent();
         // Inside the measured frame, where a vertical sync wait would be: dt stays the frame's length.
-        pacer.Wait();
+        pacer.Wait(showing);
         timer.MarkRenderEnd();
+        if (pacer.PacedRate() != pacedRate)
+        {
+            pacedRate = pacer.PacedRate();
+            if (pacedRate > 0)
+                Trace(1) << "[EngineCore] Frames paced to " << pacedRate << " Hz.\n";
+            else
+                Trace(1) << "[EngineCore] Presenting waits for the display: frames no longer paced.\n";
+        }
+        log.Count(timer.LastFrameNanoseconds(), pacedRate);
     }
-}
-
-int64_t EngineCore::PacingInterval()
-{
-    GraphicsSystem* graphics = GetSystem<GraphicsSystem>();
-    if (!framePacing || !graphics || !graphics->d3d.IsReady() || graphics->d3d.verticalSync)
-        return 0;
-    int rate = Platform::DisplayRefreshRate(graphics->d3d.device.window);
-    if (rate <= 0)
-        rate = 60; // the usual display, where the system cannot tell
-    Trace(1) << "[EngineCore] Vertical sync refused: frames paced to " << rate << " Hz.\n";
-    return 1000000000 / rate;
 }
 
 void EngineCore::DrawImGui()

@@ -66,9 +66,9 @@ public:
     void Exit() override;
     void DrawImGui() override;
 
-    // Frames while the running flag (enabled) is set; the flag is tested before the first frame. Where the
-    // driver refused vertical sync, each frame is held to the display's refresh interval unless framePacing
-    // is off.
+    // Frames while the running flag (enabled) is set; the flag is tested before the first frame. Unless
+    // framePacing is off, frames are held to the display's refresh rate wherever presenting does not wait
+    // for it (see FramePacer).
     void RunFrameLoop(FrameTimer& timer);
 
     std::string title = "Mirrel-TheHillGleaner";
@@ -92,8 +92,6 @@ private:
 
     EngineCore();
     ~EngineCore() override;
-    // The pause between frames where nothing else paces them, in nanoseconds; 0 for none. Logs it.
-    int64_t PacingInterval();
     // readingPath holds the start-up files currently being read, to refuse a cycle among them.
     void ReadStartup(Stream& stream, std::set<std::string>& readingPath);
 };

@@ -18,6 +18,8 @@ public:
     float NextFrameTime(bool& resetFlag) const;
     void MarkUpdateStart() { previousStart = clock(); }
     void MarkRenderEnd() { previousEnd = clock(); }
+    // The last frame as measured, before the reset and the cap of NextFrameTime.
+    int64_t LastFrameNanoseconds() const { return previousEnd - previousStart; }
 
     static float FrameTime(int64_t previousStart, int64_t previousEnd, bool& resetFlag);
     static int64_t SteadyNanoseconds();

@@ -266,6 +266,16 @@ bool PlatformSystem::IsWindowActive() const
     return HasInputFocus(windowHandle);
 }
 
+bool PlatformSystem::IsWindowMinimized() const
+{
+    return Platform::IsWindowMinimized(windowHandle);
+}
+
+bool PlatformSystem::IsWindowHidden() const
+{
+    return Platform::IsWindowHidden(windowHandle);
+}
+
 void PlatformSystem::SendPause()
 {
     EventSystem* events = EngineCore::GetInstance().GetSystem<EventSystem>();

@@ -77,6 +77,9 @@ public:
     const SDL_Event* CurrentNativeEvent() const;
     // Whether the window has keyboard focus as of the last pump.
     bool IsWindowActive() const;
+    // Whether nothing of the window can be seen, as of the last pump: minimised, or hidden.
+    bool IsWindowMinimized() const;
+    bool IsWindowHidden() const;
 
     WindowSettings settings;
     WindowHandle windowHandle = nullptr; // owned; set by Initialize

@@ -15,6 +15,51 @@ namespace
 // The thread's posted quit, handed out once the queue is empty. Not an SDL event: SDL stops a poll
 // loop at the events queued when it began, and a quit posted during the pump must end this frame.
 bool quitPosted = false;
+
+// SDL's drivers that show nothing. SDL takes the offscreen one when no real display answers; a game
+// started there (over ssh, say) would run unseen for ever, so either is used only when asked for by name.
+const char* const unseenDrivers[] = {"offscreen", "dummy"};
+
+bool Named(const char* driver, const char* list)
+{
+    // A comma-separated list, matched without regard to case as SDL matches it.
+    const size_t length = SDL_strlen(driver);
+    for (const char* name = list; name && *name;)
+    {
+        const char* end = SDL_strchr(name, ',');
+        const size_t nameLength = end ? size_t(end - name) : SDL_strlen(name);
+        if (nameLength == length && SDL_strncasecmp(name, driver, length) == 0)
+            return true;
+        name = end ? end + 1 : nullptr;
+    }
+    return false;
+}
+
+std::string Variable(const char* name)
+{
+    const char* value = SDL_getenv(name);
+    return std::string(name) + (value ? "=\"" + std::string(value) + "\"" : std::string(" unset"));
+}
+
+// Why the driver SDL chose cannot show the window; empty when it can.
+std::string UnseenReason()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver)
+        return "";
+    for (const char* unseen : unseenDrivers)
+    {
+        if (SDL_strcmp(driver, unseen) != 0)
+            continue;
+        const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        if (named && Named(driver, named))
+            return "";
+        return "no display (X11 or Wayland) to show it on: " + Variable("DISPLAY") + ", " +
+               Variable("WAYLAND_DISPLAY") + ", " + Variable("SDL_VIDEODRIVER") + "; SDL found only its \"" +
+               driver + "\" driver.";
+    }
+    return "";
+}
 }
 
 Window* CreateGameWindow(WindowDescription& description, std::string& error)
@@ -22,6 +67,12 @@ Window* CreateGameWindow(WindowDescription& description, std::string& error)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         error = SDL_GetError();
+        return nullptr;
+    }
+    error = UnseenReason();
+    if (!error.empty())
+    {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     // A window larger than the display takes seconds a frame to draw and cannot be seen whole anyway.
@@ -170,6 +221,16 @@ void PostQuit()
 bool HasInputFocus(const Window* window)
 {
     return window && window->hasInputFocus;
+}
+
+bool IsWindowMinimized(const Window* window)
+{
+    return window && window->sdlWindow && (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_MINIMIZED);
+}
+
+bool IsWindowHidden(const Window* window)
+{
+    return window && window->sdlWindow && (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_HIDDEN);
 }
 
 void ShowWindow(Window* window, bool shown)

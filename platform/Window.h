@@ -38,8 +38,10 @@ struct WindowDescription
 };
 
 // Starts SDL's video (counted: each success needs one DestroyGameWindow) and creates the window with
-// an OpenGL 3.3 core, double-buffered RGBA8 context requested. Null, with SDL's reason, on failure.
-// The size is first fitted to the usable area of the primary display; description holds the size used.
+// an OpenGL 3.3 core, double-buffered RGBA8 context requested. Null, with SDL's reason, on failure; also
+// where SDL found no display and fell back to a driver that shows nothing (offscreen or dummy) that
+// SDL_VIDEODRIVER does not name, with the variables looked at. The size is first fitted to the usable
+// area of the primary display; description holds the size used.
 Window* CreateGameWindow(WindowDescription& description, std::string& error);
 // Null is allowed. The GPU context made on the window must be gone before.
 void DestroyGameWindow(Window* window);
@@ -56,6 +58,10 @@ void PostQuit();
 
 bool HasInputFocus(const Window* window);
 void ShowWindow(Window* window, bool shown);
+// As of the last pump: minimised (iconified), or hidden (created hidden, hidden, or unmapped by the window
+// manager). False without a window.
+bool IsWindowMinimized(const Window* window);
+bool IsWindowHidden(const Window* window);
 
 // Fullscreen covers the whole display holding the window, with no frame.
 void SetWindowFullscreen(Window* window, bool fullscreen);

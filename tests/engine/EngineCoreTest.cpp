@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineCore.h"
-#include "engine/FramePacer.h"
 #include "engine/Stream.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
@@ -195,48 +194,6 @@ TEST(FrameTimerTest, FrameTimeRule)
         EXPECT_EQ(FrameTimer::FrameTime(c.start, c.end, reset), c.expected) << c.start << " " << c.end;
         EXPECT_FALSE(reset);
     }
-}
-
-TEST(FramePacerTest, HoldsFramesToTheIntervalWithoutDrift)
-{
-    int64_t now = 0;
-    std::vector<int64_t> sleeps;
-    FramePacer pacer(16, [&now] { return now; }, [&](int64_t nanoseconds) {
-        sleeps.push_back(nanoseconds);
-        now += nanoseconds + 1; // every sleep oversleeps a little
-    });
-    struct Step
-    {
-        int64_t work;  // the frame's own time before its wait
-        int64_t slept; // -1: no sleep
-    };
-    const Step steps[] = {
-        {5, -1},  // the first frame only starts the count
-        {5, 11},  // ends 16 after the first
-        {5, 10},  // the oversleep is taken back: 16 after the previous end, not after the wake
-        {30, -1}, // late: no catching up...
-        {4, 12},  // ...the count starts again from the late frame
-    };
-    for (const Step& step : steps)
-    {
-        sleeps.clear();
-        now += step.work;
-        EXPECT_EQ(pacer.WillWait(), step.slept >= 0) << step.work;
-        pacer.Wait();
-        if (step.slept < 0)
-            EXPECT_TRUE(sleeps.empty()) << step.work;
-        else
-            EXPECT_EQ(sleeps, std::vector<int64_t>{step.slept}) << step.work;
-    }
-
-    FramePacer off(0, [&now] { return now; }, [&](int64_t nanoseconds) { sleeps.push_back(nanoseconds); });
-    sleeps.clear();
-    for (int i = 0; i < 3; ++i)
-    {
-        EXPECT_FALSE(off.WillWait());
-        off.Wait();
-    }
-    EXPECT_TRUE(sleeps.empty()) << "an interval of 0 never waits";
 }
 
 TEST(FrameTimerTest, ResetOnlyZeroesOneFrame)

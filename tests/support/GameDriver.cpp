@@ -32,12 +32,13 @@
 
 namespace R37::Testing
 {
-namespace
-{
 std::string GameBinary()
 {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "mirrel").string();
 }
+
+namespace
+{
 
 // What the command printed, its last line break dropped.
 std::string CommandOutput(const std::string& command)
@@ -404,6 +405,11 @@ GameProcess::~GameProcess()
     }
 }
 
+void GameProcess::SetEnvironment(const std::string& name, const char* value)
+{
+    environment.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+}
+
 bool GameProcess::Start()
 {
     const std::string game = GameBinary();
@@ -414,6 +420,13 @@ bool GameProcess::Start()
         if (chdir(workingDirectory.c_str()) != 0)
             _exit(126);
         setenv("XDG_DATA_HOME", user.path.c_str(), 1);
+        for (const auto& [name, value] : environment)
+        {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
         // A sanitizer build of the game checks its leaks at exit like the tests do: a leak of ours makes
         // its exit status non-zero.
         if (!freopen("/dev/null", "w", stdout) || !freopen(errors.c_str(), "w", stderr))

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 #include "engine/MathTypes.h"
@@ -29,6 +31,8 @@ namespace R37::Testing
 // Why the desktop cannot be driven here (no X display, no xdotool, no built game when `binary`); empty
 // when it can. Suites skip with the reason.
 std::string WhyNoDesktop(bool binary = false);
+// The built game beside the test program.
+std::string GameBinary();
 
 // Whether the driver has X's name for the virtual key: letters, digits, arrows and the few others the
 // tests press.
@@ -158,6 +162,8 @@ public:
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
 
+    // Sets a variable in the environment the game starts with; null removes it.
+    void SetEnvironment(const std::string& name, const char* value);
     bool Start();
     bool WaitForWindow();
     // The exit status (128 + the signal for a signal) once the game ends; -1, and the game killed, when it
@@ -170,6 +176,7 @@ public:
     std::string Log() const;
     std::string Errors() const;
     std::string SaveFolder() const; // ends with '/'
+    pid_t Pid() const { return pid; }
     // The window's pixels as the X server holds them; empty while it shows none.
     Testing::Frame Grab() const;
 
@@ -186,6 +193,7 @@ protected:
 
 private:
     std::string workingDirectory;
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment;
     pid_t pid = -1;
     int status = -1;
 };

@@ -14,8 +14,9 @@
 namespace R37::Testing
 {
 // True under a real X server (Xvfb in CI). Without one SDL falls back to its offscreen driver, which
-// shows nothing and delivers no input, so display tests skip there. A display that is named but cannot
-// be opened is a failure, with SDL's reason, not a reason to skip.
+// shows nothing and delivers no input (the game refuses it unless SDL_VIDEODRIVER names it), so display
+// tests skip there. A display that is named but cannot be opened is a failure, with SDL's reason, not a
+// reason to skip.
 inline bool RealDisplayAvailable()
 {
     const char* display = std::getenv("DISPLAY");
