@@ -43,10 +43,17 @@ void Physics::Update(float dt)
     if (!transform)
         return;
     previousTranslation = transform->translation;
+    // Most movers are top-level objects in world units, whose world translation is their own.
+    const bool plain = transform->xAnchor == XAnchorNone && transform->yAnchor == YAnchorNone &&
+                       !transform->xScreenBased && !transform->yScreenBased && !transform->GetParentTransform();
+    stepStart = plain ? previousTranslation : transform->GetWorldTranslation(false, false);
     velocity.x += acceleration.x * dt;
     velocity.y += acceleration.y * dt;
     transform->translation.x = previousTranslation.x + velocity.x * dt;
     transform->translation.y = previousTranslation.y + velocity.y * dt;
+    steppedTranslation = transform->translation;
+    const Vec2 stepEnd = plain ? steppedTranslation : transform->GetWorldTranslation(false, false);
+    step = Vec2{stepEnd.x - stepStart.x, stepEnd.y - stepStart.y};
     // fmod keeps the sign of the angle: a negative spin stays within (-360, 0].
     transform->rotation = std::fmod(transform->rotation + rotationalVelocity * dt, 360.0f);
     transform->isDirty = true;

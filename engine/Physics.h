@@ -28,6 +28,12 @@ public:
 
     Transform* transform = nullptr; // not owned; the object's first Transform, found at Initialize
     Vec2 previousTranslation;       // local translation before the latest step; colliders push back to it
+    // The latest step in world units, for the wall grid: where the object stood before it and how far it
+    // went (a parent's scale and the anchors make both differ from the local values), and the local
+    // translation it left, by which a later teleport or push is told apart from the step.
+    Vec2 stepStart;
+    Vec2 step;
+    Vec2 steppedTranslation;
     Vec2 velocity;                  // world units per second
     Vec2 acceleration;              // world units per second squared
     float rotationalVelocity = 0.0f; // degrees per second

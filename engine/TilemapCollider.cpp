@@ -7,6 +7,7 @@
 #include "engine/Object.h"
 #include "engine/Physics.h"
 #include "engine/RectangleCollider.h"
+#include "engine/TileGrid.h"
 #include "engine/Transform.h"
 #include "engine/graphics/GraphicsSystem.h"
 
@@ -48,18 +49,6 @@ bool IsLongMove(Vec2 delta, Vec2 cell)
            (std::fabs(delta.x) >= cell.x || std::fabs(delta.y) >= cell.y);
 }
 
-// Where the box's centre stood before this frame's step. Physics records the previous translation in the
-// object's own frame: without a parent that is the world; a child's previous centre is its world centre
-// less the step it took this frame.
-Vec2 PreviousCenter(const RectangleCollider& box, Vec2 center)
-{
-    const Transform& moved = *box.transform;
-    const Vec2 previous = box.physics->previousTranslation;
-    if (moved.GetParentTransform())
-        return Vec2{center.x - (moved.translation.x - previous.x), center.y - (moved.translation.y - previous.y)};
-    return Vec2{previous.x + box.translationOffset.x, previous.y + box.translationOffset.y};
-}
-
 // Narrows [begin, end] to the times t at which a box (centre, size) moved by t * move overlaps
 // [low, high] along one axis; leaves begin past end when it never does.
 void ClipToSpan(float center, float size, float move, double low, double high, double& begin, double& end)
@@ -74,6 +63,26 @@ void ClipToSpan(float center, float size, float move, double low, double high, d
     const double a = (low - highEdge) / move, b = (high - lowEdge) / move;
     begin = std::max(begin, std::min(a, b));
     end = std::min(end, std::max(a, b));
+}
+
+// The share (0, 1] of a move at which a cell index of a moving edge first changes: the crossing test's
+// own lines, found by halving, so its truncations need no inverse.
+template <typename CellIndex>
+double ShareBeforeChange(CellIndex index, float edge, float move)
+{
+    const int start = index(edge);
+    double low = 0.0, high = 1.0;
+    for (int i = 0; i < 24; ++i)
+    {
+        const double middle = (low + high) / 2.0;
+        (index(static_cast<float>(edge + move * middle)) != start ? high : low) = middle;
+    }
+    return high;
+}
+
+bool Same(Vec2 a, Vec2 b)
+{
+    return a.x == b.x && a.y == b.y;
 }
 }
 
@@ -94,9 +103,9 @@ void TilemapCollider::RefreshCorner()
 {
     if (!transform)
         return;
-    cellSize = transform->GetWorldScale();
-    Vec2 center = transform->GetWorldTranslation(false, false);
-    topLeft = Vec2{center.x - cellSize.x / 2, center.y + cellSize.y / 2};
+    const TileGrid grid = TileGrid::Of(*transform, width, height);
+    topLeft = grid.topLeft;
+    cellSize = grid.cellSize;
 }
 
 bool TilemapCollider::IsSolidCell(int column, int row) const
@@ -144,21 +153,47 @@ bool TilemapCollider::IsColliding(BaseCollider* other)
     if (cellSize.x <= 0.0f || cellSize.y <= 0.0f)
         return false;
 
-    const Vec2 world = box->transform->GetWorldTranslation(false, false);
-    const Vec2 scale = box->transform->GetWorldScale();
-    const Vec2 c{world.x + box->translationOffset.x, world.y + box->translationOffset.y};
-    const float sw = box->scaleOffset.x * scale.x;
-    const float sh = box->scaleOffset.y * scale.y;
-    if (OutlineTouches(c, sw, sh))
+    const Travel travel = TravelOf(*box);
+    if (OutlineTouches(travel.to, travel.size.x, travel.size.y))
         return true;
-    // A long move also touches the walls it would pass on the way.
-    const Vec2 q = PreviousCenter(*box, c);
-    const Vec2 delta{c.x - q.x, c.y - q.y};
-    if (!IsLongMove(delta, cellSize))
+    // A long step also touches the walls it would pass on the way.
+    if (!travel.walk)
         return false;
-    bool stopX = false, stopY = false;
-    Sweep(q, Vec2{sw, sh}, delta, stopX, stopY);
-    return stopX || stopY;
+    const Walk walk = WalkOf(travel, true);
+    return walk.stopX || walk.stopY;
+}
+
+TilemapCollider::Travel TilemapCollider::TravelOf(const RectangleCollider& box) const
+{
+    const Transform& moved = *box.transform;
+    const Physics& physics = *box.physics;
+    const Vec2 offset = box.translationOffset;
+    const Vec2 world = moved.GetWorldTranslation(false, false);
+    const Vec2 scale = moved.GetWorldScale();
+    Travel travel;
+    travel.from = Vec2{physics.stepStart.x + offset.x, physics.stepStart.y + offset.y};
+    travel.to = Vec2{world.x + offset.x, world.y + offset.y};
+    travel.size = Vec2{box.scaleOffset.x * scale.x, box.scaleOffset.y * scale.y};
+    travel.step = physics.step;
+    // Whatever set the translation after the step (a teleport, a respawn, a push) placed the box; a
+    // parent carrying it leaves its translation alone.
+    travel.walk = Same(moved.translation, physics.steppedTranslation) && IsLongMove(physics.step, cellSize);
+    return travel;
+}
+
+TilemapCollider::Walk TilemapCollider::WalkOf(const Travel& travel, bool keep)
+{
+    Walk& last = lastWalk;
+    if (last.kept && Same(last.from, travel.from) && Same(last.size, travel.size) && Same(last.step, travel.step) &&
+        Same(last.cellSize, cellSize) && last.width == width && last.height == height)
+    {
+        last.kept = keep;
+        return last;
+    }
+    Walk walk{travel.from, travel.size, travel.step, cellSize, width, height, Vec2{}, false, false, keep};
+    walk.reached = Sweep(travel.from, travel.size, travel.step, walk.stopX, walk.stopY);
+    last = walk;
+    return walk;
 }
 
 bool TilemapCollider::OutlineTouches(Vec2 c, float sw, float sh) const
@@ -224,39 +259,47 @@ void TilemapCollider::StopAtWalls(Object* other)
     Transform& moved = *box->transform;
     Physics& physics = *box->physics;
 
-    const Vec2 world = moved.GetWorldTranslation(false, false);
-    const Vec2 scale = moved.GetWorldScale();
-    const Vec2 c{world.x + box->translationOffset.x, world.y + box->translationOffset.y};
-    const Vec2 q = PreviousCenter(*box, c);
-    const Vec2 s{box->scaleOffset.x * scale.x, box->scaleOffset.y * scale.y};
-    const Vec2 delta{c.x - q.x, c.y - q.y};
+    const Travel travel = TravelOf(*box);
     bool stopX = false, stopY = false;
-    // Where the stopped axes end, as a step from the previous centre.
-    Vec2 kept;
-    if (IsLongMove(delta, cellSize))
+    // How much of its own local step a stopped axis keeps: in doubles, since a step from far away is
+    // large beside where it stops.
+    double keptX = 0.0, keptY = 0.0;
+    if (travel.walk)
     {
-        const Vec2 reached = Sweep(q, s, delta, stopX, stopY);
-        kept = Vec2{reached.x - q.x, reached.y - q.y};
+        const Walk walk = WalkOf(travel, false);
+        stopX = walk.stopX;
+        stopY = walk.stopY;
+        // The walk is in world units; a parent's scale or a screen-based axis stretches the local step.
+        auto keep = [](float reached, float from, float step, float stepped, float previous) {
+            const double got = static_cast<double>(reached) - from;
+            const float local = stepped - previous;
+            return local == step ? got : step != 0.0f ? got / step * local : 0.0;
+        };
+        keptX = keep(walk.reached.x, travel.from.x, travel.step.x, physics.steppedTranslation.x,
+                     physics.previousTranslation.x);
+        keptY = keep(walk.reached.y, travel.from.y, travel.step.y, physics.steppedTranslation.y,
+                     physics.previousTranslation.y);
     }
     else
     {
         // Each axis stops only when its leading edge entered a new row or column this frame; the
         // horizontal scan uses the previous vertical extent whatever the vertical step decided.
+        const Vec2 q = travel.from, s = travel.size;
         const Edges previous{q.x - s.x / 2, q.x + s.x / 2, q.y - s.y / 2, q.y + s.y / 2};
-        stopY = EntersWallRow(previous, delta.y);
-        stopX = EntersWallColumn(previous, delta.x);
+        stopY = EntersWallRow(previous, travel.to.y - q.y);
+        stopX = EntersWallColumn(previous, travel.to.x - q.x);
     }
 
-    // A stopped axis goes back to where it was, or as far as a long move got; the other keeps this
+    // A stopped axis goes back to where it was, or as far as a long step got; the other keeps this
     // frame's move.
     if (stopX)
     {
-        moved.translation.x = physics.previousTranslation.x + kept.x;
+        moved.translation.x = static_cast<float>(physics.previousTranslation.x + keptX);
         physics.velocity.x = 0.0f;
     }
     if (stopY)
     {
-        moved.translation.y = physics.previousTranslation.y + kept.y;
+        moved.translation.y = static_cast<float>(physics.previousTranslation.y + keptY);
         physics.velocity.y = 0.0f;
     }
     // Cleared whether or not the walls stopped it: the mover sets it again every frame.
@@ -325,7 +368,25 @@ bool TilemapCollider::EntersWallColumn(const Edges& box, float dx) const
     return false;
 }
 
-Vec2 TilemapCollider::Sweep(Vec2 from, Vec2 size, Vec2 delta, bool& stopX, bool& stopY) const
+void TilemapCollider::StopAtCorner(const Edges& box, Vec2 move, bool& blockX, bool& blockY) const
+{
+    const float cw = cellSize.x, ch = cellSize.y;
+    // The crossing tests' own column and row of an edge.
+    auto column = [cw](float x) { return TruncateToInt((cw / 2 + x) / cw); };
+    auto row = [ch](float y) { return TruncateToInt((y - ch / 2) / -ch); };
+    const float xEdge = move.x > 0.0f ? box.right : box.left;
+    const float yEdge = move.y > 0.0f ? box.top : box.bottom;
+    if (move.x == 0.0f || move.y == 0.0f || column(xEdge + move.x) == column(xEdge) ||
+        row(yEdge + move.y) == row(yEdge))
+        return;
+    // The second scans along where the first has gone.
+    if (ShareBeforeChange(column, xEdge, move.x) <= ShareBeforeChange(row, yEdge, move.y))
+        blockY = EntersWallRow(Edges{box.left + move.x, box.right + move.x, box.bottom, box.top}, move.y);
+    else
+        blockX = EntersWallColumn(Edges{box.left, box.right, box.bottom + move.y, box.top + move.y}, move.x);
+}
+
+Vec2 TilemapCollider::Sweep(Vec2 from, Vec2 size, Vec2 delta, bool& stopX, bool& stopY)
 {
     const float cw = cellSize.x, ch = cellSize.y;
     stopX = stopY = false;
@@ -345,8 +406,14 @@ Vec2 TilemapCollider::Sweep(Vec2 from, Vec2 size, Vec2 delta, bool& stopX, bool&
         const double t = begin + (end - begin) * i / pieces;
         const Vec2 next{static_cast<float>(from.x + delta.x * t), static_cast<float>(from.y + delta.y * t)};
         const Edges box{at.x - size.x / 2, at.x + size.x / 2, at.y - size.y / 2, at.y + size.y / 2};
-        const bool blockY = !stopY && EntersWallRow(box, next.y - at.y);
-        const bool blockX = !stopX && EntersWallColumn(box, next.x - at.x);
+        const Vec2 move{next.x - at.x, next.y - at.y};
+        ++sweepPieces;
+        bool blockY = !stopY && EntersWallRow(box, move.y);
+        bool blockX = !stopX && EntersWallColumn(box, move.x);
+        // Each scan runs along the other axis's extent before the piece, so a corner that enters a wall's
+        // row and column at once would meet neither.
+        if (!stopX && !stopY && !blockX && !blockY)
+            StopAtCorner(box, move, blockX, blockY);
         stopX = stopX || blockX;
         stopY = stopY || blockY;
         if (!stopX)

@@ -1,18 +1,23 @@
 // TilemapCollider: the wall grid of a scene, built by the scene file import from its "Walls" layer.
 // Contact: points sampled along a moving rectangle's outline are tested against the solid cells.
-// Response: the rectangle is stopped axis by axis, by comparing its previous and current edges with the
-// rows and columns of the grid, which counts cells from the world origin (the import puts it there).
-// A move of a cell or more (a slow frame) is walked in short pieces, each tested the same way, so the
-// first wall on the way stops it instead of the box passing through.
+// Response: the rectangle is stopped axis by axis, by comparing its edges before this frame's Physics step
+// and now with the rows and columns of the grid, which counts cells from the world origin (the import puts
+// it there). A Physics step of a cell or more (a slow frame) is walked in short pieces, each tested the
+// same way, so the first wall on the way stops it instead of the box passing through. Only the step is
+// walked, and only while the box stands where the step left it: a teleport, a respawn or a push after the
+// step places the box, it does not move it through the map.
 // Only rectangles take part; circles never touch the walls.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/BaseCollider.h"
 
 namespace R37
 {
+class RectangleCollider;
+
 class TilemapCollider : public BaseCollider
 {
 public:
@@ -45,15 +50,37 @@ public:
     Vec2 cellSize{1.0f, 1.0f}; // world size of a cell: the object's world scale
     std::vector<int> cells;  // row after row from the top; non-zero = solid. Critters read it too.
 
+    uint64_t sweepPieces = 0; // pieces that long steps were walked in, ever (tests bound the work by it)
+
 private:
     // A box's edges in world units.
     struct Edges
     {
         float left, right, bottom, top;
     };
+    // What the walls judge of a box this frame, in world units: its centre before its Physics step and
+    // now, its size, the step, and whether the step is to be walked (long, and still standing).
+    struct Travel
+    {
+        Vec2 from, to, size, step;
+        bool walk = false;
+    };
+    // A walked step: where the centre got to and which axes a wall stopped, with what it was walked from.
+    struct Walk
+    {
+        Vec2 from, size, step, cellSize;
+        int width = 0, height = 0;
+        Vec2 reached;
+        bool stopX = false, stopY = false;
+        bool kept = false; // made by a contact test, for the stop that follows it
+    };
 
     void RefreshCorner();
     void StopAtWalls(Object* other);
+    Travel TravelOf(const RectangleCollider& box) const;
+    // The walk of a long step: the one the contact test just made for this step, or a new one. A long
+    // step is walked once a frame, not once to report contact and again to stop it.
+    Walk WalkOf(const Travel& travel, bool keep);
     // The sampled outline of a box of this centre and size has a point in a solid cell.
     bool OutlineTouches(Vec2 center, float sw, float sh) const;
     // A box moved by dy (dx) from these edges enters a new row (column) with a solid cell along its extent.
@@ -61,7 +88,12 @@ private:
     bool EntersWallColumn(const Edges& box, float dx) const;
     bool RowHasWall(const Edges& box, int row) const;
     bool ColumnHasWall(const Edges& box, int column) const;
+    // A piece of a walk whose leading corner enters a new row and a new column at once: the wall cell at
+    // that corner stops the axis that crosses its line second.
+    void StopAtCorner(const Edges& box, Vec2 move, bool& blockX, bool& blockY) const;
     // Walks a long move of a box's centre in pieces; where the centre ends and which axes a wall stopped.
-    Vec2 Sweep(Vec2 from, Vec2 size, Vec2 delta, bool& stopX, bool& stopY) const;
+    Vec2 Sweep(Vec2 from, Vec2 size, Vec2 delta, bool& stopX, bool& stopY);
+
+    Walk lastWalk; // the contact test's walk, kept for the stop that follows it
 };
 }

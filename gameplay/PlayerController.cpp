@@ -13,7 +13,9 @@
 #include "engine/Object.h"
 #include "engine/ObjectManager.h"
 #include "engine/Physics.h"
+#include "engine/RectangleCollider.h"
 #include "engine/Stream.h"
+#include "engine/TileGrid.h"
 #include "engine/TilemapCollider.h"
 #include "engine/TraceSystem.h"
 #include "engine/Transform.h"
@@ -50,62 +52,31 @@ Vec2 SavedPlayerPosition()
     return saves ? saves->playerPosition : Vec2{};
 }
 
-// Where a tile layer lies: its object's translation is the centre of the top-left cell, its scale the
-// size of a cell, rows run down from the top.
-struct LayerGrid
-{
-    float left, top, cellWidth, cellHeight;
-    int width, height;
-};
-
-bool GridOf(const Object& object, int width, int height, LayerGrid& grid)
-{
-    const Transform* transform = object.GetComponent<Transform>();
-    if (!transform)
-        return false;
-    const Vec2 center = transform->GetWorldTranslation(false, false);
-    const Vec2 cell = transform->GetWorldScale();
-    if (!(cell.x > 0.0f) || !(cell.y > 0.0f) || width <= 0 || height <= 0)
-        return false;
-    grid = LayerGrid{center.x - cell.x / 2, center.y + cell.y / 2, cell.x, cell.y, width, height};
-    return true;
-}
-
-// The cell under a point on the layer, its outer edges included; false off the layer.
-bool CellAt(const LayerGrid& grid, Vec2 point, int& column, int& row)
-{
-    const float across = (point.x - grid.left) / grid.cellWidth;
-    const float down = (grid.top - point.y) / grid.cellHeight;
-    if (!(across >= 0.0f && across <= grid.width && down >= 0.0f && down <= grid.height))
-        return false;
-    column = std::min(static_cast<int>(across), grid.width - 1);
-    row = std::min(static_cast<int>(down), grid.height - 1);
-    return true;
-}
-
-// Why the player cannot start at a position in this scene, or null when it can: inside a wall, or off
-// every tile layer of a scene that has some. Layers still waiting to start count: the scene's objects
+// Why the player cannot start at a position in this scene, or null when it can: its box (a point for a
+// player without one) in or against a wall, or its centre off every tile layer of a scene that has some. A
+// box that touches a wall's face walks into it. Layers still waiting to start count: the scene's objects
 // start in file order, and the player may come first.
-const char* WhyNotAStart(const ObjectManager& manager, Vec2 position)
+const char* WhyNotAStart(const ObjectManager& manager, Vec2 position, Vec2 boxCenter, Vec2 boxSize)
 {
     bool anyLayer = false, onLayer = false, inWall = false;
     auto visit = [&](const Object* object) {
-        LayerGrid grid{};
-        int column = 0, row = 0;
+        const Transform* transform = object->GetComponent<Transform>();
+        int firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
         if (const TilemapCollider* walls = object->GetComponent<TilemapCollider>())
         {
             anyLayer = true;
-            if (GridOf(*object, walls->width, walls->height, grid) && CellAt(grid, position, column, row))
-            {
-                onLayer = true;
-                inWall = inWall || walls->IsSolidCell(column, row);
-            }
+            const TileGrid grid = transform ? TileGrid::Of(*transform, walls->width, walls->height) : TileGrid{};
+            onLayer = onLayer || grid.CellsUnder(position, Vec2{}, firstColumn, firstRow, lastColumn, lastRow);
+            if (grid.CellsUnder(boxCenter, boxSize, firstColumn, firstRow, lastColumn, lastRow))
+                for (int row = firstRow; row <= lastRow && !inWall; ++row)
+                    for (int column = firstColumn; column <= lastColumn && !inWall; ++column)
+                        inWall = walls->IsSolidCell(column, row);
         }
         if (const TilemapRenderer* tiles = object->GetComponent<TilemapRenderer>())
         {
             anyLayer = true;
-            onLayer = onLayer || (GridOf(*object, tiles->width, tiles->height, grid) &&
-                                  CellAt(grid, position, column, row));
+            const TileGrid grid = transform ? TileGrid::Of(*transform, tiles->width, tiles->height) : TileGrid{};
+            onLayer = onLayer || grid.CellsUnder(position, Vec2{}, firstColumn, firstRow, lastColumn, lastRow);
         }
     };
     for (const Object* object : manager.objects)
@@ -113,7 +84,7 @@ const char* WhyNotAStart(const ObjectManager& manager, Vec2 position)
     for (const Object* object : manager.pending)
         visit(object);
     if (inWall)
-        return "lies inside a wall";
+        return "puts the player in or against a wall";
     if (anyLayer && !onLayer)
         return "lies outside the map";
     return nullptr;
@@ -242,7 +213,17 @@ void PlayerController::Initialize()
     Object* object = GetOwner();
     // A save made after a fall through a wall must not keep the player there for good.
     const ObjectManager* manager = object ? dynamic_cast<const ObjectManager*>(object->owner) : nullptr;
-    if (const char* why = manager ? WhyNotAStart(*manager, saved) : nullptr)
+    // The box the walls stop, where the saved position puts it (the player is a top-level object).
+    Vec2 boxCenter = saved, boxSize;
+    Transform* transform = object ? object->GetComponent<Transform>() : nullptr;
+    const BaseCollider* collider = object ? object->GetComponent<BaseCollider>() : nullptr;
+    if (const auto* box = dynamic_cast<const RectangleCollider*>(collider))
+    {
+        const Vec2 scale = transform ? transform->GetWorldScale() : Vec2{1.0f, 1.0f};
+        boxCenter = Vec2{saved.x + box->translationOffset.x, saved.y + box->translationOffset.y};
+        boxSize = Vec2{box->scaleOffset.x * scale.x, box->scaleOffset.y * scale.y};
+    }
+    if (const char* why = manager ? WhyNotAStart(*manager, saved, boxCenter, boxSize) : nullptr)
     {
         char place[64];
         std::snprintf(place, sizeof place, "(%g, %g)", saved.x, saved.y);
@@ -250,7 +231,7 @@ void PlayerController::Initialize()
                  << "; the player starts where the scene puts them.\n";
         return;
     }
-    if (Transform* transform = object ? object->GetComponent<Transform>() : nullptr)
+    if (transform)
     {
         transform->translation = saved;
         transform->isDirty = true;

@@ -134,9 +134,19 @@ void TilemapRenderer::RefreshDraws(Vec2 t, Vec2 k)
     }
 }
 
+uint64_t TilemapRenderer::layerChanges = 0;
+
 TilemapRenderer::TilemapRenderer() : BaseComponent("TilemapRenderer") {}
 
-TilemapRenderer::~TilemapRenderer() = default;
+TilemapRenderer::~TilemapRenderer()
+{
+    ++layerChanges;
+}
+
+void TilemapRenderer::Initialize()
+{
+    ++layerChanges;
+}
 
 int TilemapRenderer::TileId(int column, int row) const
 {

@@ -7,6 +7,7 @@
 // down the screen and the object's rotation is not applied.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,7 @@ public:
     ~TilemapRenderer() override;
 
     BaseComponent* Clone() const override { return new TilemapRenderer(*this); }
+    void Initialize() override; // counts a layer starting
     void Render() override;
 
     // The tile under a world position: (id - its set's firstgid, the set's sheet name or "NULL").
@@ -48,6 +50,9 @@ public:
     std::vector<int> tiles;
     std::vector<Tileset> tilesets; // ascending firstgid: the set search relies on it
     PixelShader pixelShader = 0;   // 0 = the textured shader; the import gives "Water" the motion one
+
+    // Layers started or ended, ever: what keeps the map's extent looks for the layers again when it moves.
+    static uint64_t layerChanges;
 
 private:
     int TileId(int column, int row) const; // 0 past the end of tiles

@@ -1,7 +1,6 @@
 // The wall grid: which points are inside, when a moving box touches it, and how the box is stopped, on a
 // 5 x 5 grid at the origin with unit cells (cell (c, r) centred at (c, -r)).
 #include <fstream>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,75 +15,15 @@
 #include "engine/RectangleCollider.h"
 #include "engine/TilemapCollider.h"
 #include "engine/Transform.h"
+#include "tests/engine/WallGrid.h"
 #include "tests/support/ImGuiCapture.h"
 
 using namespace R37;
-
-namespace
-{
-using Cells = std::initializer_list<std::pair<int, int>>; // (column, row) of the solid cells
-
-// The walls object as the scene import builds it: a default transform, then the grid.
-Object* MakeWalls(Cells solid, int width = 5, int height = 5)
-{
-    Object* walls = new Object("TilemapCollider-Walls");
-    walls->AddComponent(new Transform());
-    TilemapCollider* grid = new TilemapCollider();
-    grid->width = width;
-    grid->height = height;
-    grid->cells.assign(static_cast<size_t>(width * height), 0);
-    for (auto [column, row] : solid)
-        grid->cells[static_cast<size_t>(row * width + column)] = 7;
-    walls->AddComponent(grid);
-    return walls;
-}
-
-// A box that moved from one centre to another this frame, as Physics leaves it.
-Object* MakeMover(Vec2 from, Vec2 to, Vec2 size = {1, 1})
-{
-    Object* mover = new Object("Mover");
-    Transform* transform = new Transform();
-    transform->translation = to;
-    mover->AddComponent(transform);
-    Physics* physics = new Physics();
-    physics->previousTranslation = from;
-    physics->velocity = Vec2{(to.x - from.x) * 60, (to.y - from.y) * 60};
-    physics->acceleration = Vec2{3, 3};
-    mover->AddComponent(physics);
-    RectangleCollider* box = new RectangleCollider();
-    box->scaleOffset = size;
-    mover->AddComponent(box);
-    return mover;
-}
-
-struct Scene
-{
-    Scene(Cells solid, Vec2 from, Vec2 to, Vec2 size = {1, 1}) : walls(MakeWalls(solid)), mover(MakeMover(from, to, size))
-    {
-        walls->Initialize();
-        mover->Initialize();
-        grid = walls->GetComponent<TilemapCollider>();
-    }
-    ~Scene()
-    {
-        for (Object* object : {walls, mover})
-        {
-            object->Exit();
-            delete object;
-        }
-    }
-    Transform& MoverTransform() { return *mover->GetComponent<Transform>(); }
-    Physics& MoverPhysics() { return *mover->GetComponent<Physics>(); }
-
-    Object* walls;
-    Object* mover;
-    TilemapCollider* grid = nullptr;
-};
-}
+using namespace R37::Testing;
 
 TEST(TilemapColliderTest, SolidPointsOwnTheirLeftAndUpperFacesOnly)
 {
-    Scene scene({{2, 1}, {3, 1}}, {0, 0}, {0, 0});
+    WallScene scene({{2, 1}, {3, 1}}, {0, 0}, {0, 0});
     TilemapCollider& grid = *scene.grid;
     grid.IsColliding(nullptr); // the corner is refreshed at every test
     EXPECT_FLOAT_EQ(grid.topLeft.x, -0.5f);
@@ -128,11 +67,11 @@ TEST(TilemapColliderTest, OnlyMovingBoxesTouchTheWalls)
     };
     for (const Case& c : cases)
     {
-        Scene scene({{2, 1}}, {c.center.x - 0.05f, c.center.y}, c.center);
+        WallScene scene({{2, 1}}, {c.center.x - 0.05f, c.center.y}, c.center);
         EXPECT_EQ(scene.grid->IsColliding(scene.mover->collider), c.contact) << c.what;
     }
 
-    Scene resting({{2, 1}}, {2, -1}, {2, -1});
+    WallScene resting({{2, 1}}, {2, -1}, {2, -1});
     resting.MoverPhysics().velocity = Vec2{};
     EXPECT_FALSE(resting.grid->IsColliding(resting.mover->collider)) << "a resting box inside a wall";
 
@@ -165,7 +104,7 @@ TEST(TilemapColliderTest, TheResponseStopsEachAxisThatEntersAWall)
     };
     for (const Case& c : cases)
     {
-        Scene scene({{2, 1}}, c.from, c.to);
+        WallScene scene({{2, 1}}, c.from, c.to);
         Vec2 velocity = scene.MoverPhysics().velocity;
         scene.grid->OnCollisionEnter(scene.mover);
         const Vec2 at = scene.MoverTransform().translation;
@@ -185,7 +124,7 @@ TEST(TilemapColliderTest, ATallBoxIsStoppedByAWallAlongItsWholeSide)
     // A 1 x 2 box spans rows 1 and 2; the scan also takes the row its lower edge touches.
     for (int row = 0; row < 5; ++row)
     {
-        Scene scene({{2, row}}, {0.9f, -1.5f}, {1.1f, -1.5f}, {1, 2});
+        WallScene scene({{2, row}}, {0.9f, -1.5f}, {1.1f, -1.5f}, {1, 2});
         scene.grid->OnCollisionStay(scene.mover);
         bool stopped = scene.MoverTransform().translation.x == 0.9f;
         EXPECT_EQ(stopped, row >= 1 && row <= 3) << "wall in row " << row;
@@ -194,17 +133,17 @@ TEST(TilemapColliderTest, ATallBoxIsStoppedByAWallAlongItsWholeSide)
 
 TEST(TilemapColliderTest, TriggersAndOtherShapesAreNeverStopped)
 {
-    Scene triggerWalls({{2, 1}}, {0.9f, -1.0f}, {1.1f, -1.0f});
+    WallScene triggerWalls({{2, 1}}, {0.9f, -1.0f}, {1.1f, -1.0f});
     triggerWalls.grid->isTrigger = true;
     triggerWalls.grid->OnCollisionEnter(triggerWalls.mover);
     EXPECT_FLOAT_EQ(triggerWalls.MoverTransform().translation.x, 1.1f);
 
-    Scene triggerBox({{2, 1}}, {0.9f, -1.0f}, {1.1f, -1.0f});
+    WallScene triggerBox({{2, 1}}, {0.9f, -1.0f}, {1.1f, -1.0f});
     triggerBox.mover->GetComponent<RectangleCollider>()->isTrigger = true;
     triggerBox.grid->OnCollisionEnter(triggerBox.mover);
     EXPECT_FLOAT_EQ(triggerBox.MoverTransform().translation.x, 1.1f);
 
-    Scene ball({{2, 1}}, {0.9f, -1.0f}, {1.1f, -1.0f});
+    WallScene ball({{2, 1}}, {0.9f, -1.0f}, {1.1f, -1.0f});
     Object* mover = ball.mover;
     BaseComponent* box = mover->GetComponent<RectangleCollider>();
     mover->components.erase(mover->components.begin() + 2);

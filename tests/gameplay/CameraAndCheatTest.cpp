@@ -15,21 +15,44 @@ using namespace R37;
 
 namespace
 {
-using CameraFollowTest = Testing::PlayerFixture;
+class CameraFollowTest : public Testing::PlayerFixture
+{
+protected:
+    // The graphics system's camera, without a window or a GPU.
+    Camera& StartCamera()
+    {
+        GraphicsSystem* graphics = engine.AddSystem<GraphicsSystem>();
+        Testing::LogCapture quiet(TraceError);
+        graphics->Initialize();
+        return graphics->camera;
+    }
+
+    // A tile layer of 40 x 30 tiles a unit wide, its first tile centred at the given place.
+    Object* AddGround(Vec2 firstTile)
+    {
+        Object* ground = Place("TilemapRender-Ground", firstTile);
+        auto* layer = new TilemapRenderer();
+        layer->width = 40;
+        layer->height = 30;
+        ground->AddComponent(layer);
+        return ground;
+    }
+
+    CameraFollow* Follow(Vec2 at, float lerpScale)
+    {
+        CameraFollow* follow = new CameraFollow();
+        follow->lerpScale = lerpScale;
+        Place("Player", at)->AddComponent(follow);
+        return follow;
+    }
+};
 
 TEST_F(CameraFollowTest, SnapsOntoItsObjectThenCoversItsShareOfTheDistance)
 {
-    GraphicsSystem* graphics = engine.AddSystem<GraphicsSystem>();
-    {
-        Testing::LogCapture quiet(TraceError);
-        graphics->Initialize(); // no window: the camera without a GPU
-    }
-    Camera& camera = graphics->camera;
+    Camera& camera = StartCamera();
     camera.position = Vec2{-50.0f, 50.0f};
-    Object* target = Place("Player", Vec2{4.0f, -2.0f});
-    CameraFollow* follow = new CameraFollow();
-    follow->lerpScale = 2.0f;
-    target->AddComponent(follow);
+    CameraFollow* follow = Follow(Vec2{4.0f, -2.0f}, 2.0f);
+    Object* target = follow->GetOwner();
     manager.Update(0.0f);
     EXPECT_EQ(camera.position.x, 4.0f);
     EXPECT_EQ(camera.position.y, -2.0f);
@@ -58,23 +81,11 @@ TEST_F(CameraFollowTest, SnapsOntoItsObjectThenCoversItsShareOfTheDistance)
 
 TEST_F(CameraFollowTest, TheViewStaysOnTheMapWhereTheMapCanFillIt)
 {
-    GraphicsSystem* graphics = engine.AddSystem<GraphicsSystem>();
-    {
-        Testing::LogCapture quiet(TraceError);
-        graphics->Initialize();
-    }
-    Camera& camera = graphics->camera;
+    Camera& camera = StartCamera();
     camera.unitSize = Vec2{16, 9};
-    // A map of 40 x 30 tiles a unit wide, its top-left corner at the origin.
-    Object* ground = Place("TilemapRender-Ground", Vec2{0.5f, -0.5f});
-    auto* layer = new TilemapRenderer();
-    layer->width = 40;
-    layer->height = 30;
-    ground->AddComponent(layer);
-    Object* target = Place("Player", Vec2{});
-    CameraFollow* follow = new CameraFollow();
-    follow->lerpScale = 60.0f; // all the way in a 60th of a second
-    target->AddComponent(follow);
+    AddGround(Vec2{0.5f, -0.5f}); // the map's top-left corner at the origin
+    CameraFollow* follow = Follow(Vec2{}, 60.0f); // all the way in a 60th of a second
+    Object* target = follow->GetOwner();
     manager.Update(0.0f);
 
     struct Case
@@ -97,6 +108,38 @@ TEST_F(CameraFollowTest, TheViewStaysOnTheMapWhereTheMapCanFillIt)
         EXPECT_NEAR(camera.position.x, c.looked.x, 1e-4f) << c.window.x << "x" << c.window.y;
         EXPECT_NEAR(camera.position.y, c.looked.y, 1e-4f) << c.window.x << "x" << c.window.y;
     }
+}
+
+// The map's extent is kept: looking for the layers walks every object of the scene, so the camera does it
+// again only when a layer starts or ends.
+TEST_F(CameraFollowTest, TheMapIsLookedForAgainOnlyWhenLayersComeOrGo)
+{
+    Camera& camera = StartCamera();
+    camera.unitSize = Vec2{16, 9};
+    AddGround(Vec2{0.5f, -0.5f}); // x 0 to 40
+    CameraFollow* follow = Follow(Vec2{70, -13}, 60.0f);
+    // No window here: the camera keeps the size it is given until it updates.
+    auto frame = [this, &camera](float dt) {
+        camera.windowSize = Vec2{1024, 768}; // a view 16 units across
+        manager.Update(dt);
+    };
+    frame(0.0f);
+    for (int i = 0; i < 100; ++i)
+        frame(1.0f / 60.0f);
+    EXPECT_NEAR(camera.position.x, 32.0f, 1e-4f) << "the view's right edge on the map's";
+    EXPECT_EQ(follow->mapSearches, 1u) << "looked for once, at the start";
+
+    Object* east = AddGround(Vec2{40.5f, -0.5f}); // x 40 to 80
+    frame(1.0f / 60.0f);
+    frame(1.0f / 60.0f);
+    EXPECT_NEAR(camera.position.x, 70.0f, 1e-4f) << "a new layer widens the map";
+    EXPECT_EQ(follow->mapSearches, 2u);
+
+    east->Destroy();
+    for (int i = 0; i < 3; ++i)
+        frame(1.0f / 60.0f);
+    EXPECT_NEAR(camera.position.x, 32.0f, 1e-4f) << "a layer gone narrows it again";
+    EXPECT_LE(follow->mapSearches, 4u);
 }
 
 class PlayerCheatTest : public Testing::PlayerFixture

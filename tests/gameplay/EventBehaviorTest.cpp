@@ -18,6 +18,7 @@
 #include "gameplay/OnEventSpawn.h"
 #include "gameplay/OnEventSwapSprite.h"
 #include "tests/engine/ProbeComponent.h"
+#include "tests/engine/WallGrid.h"
 #include "tests/gameplay/BehaviorWorld.h"
 #include "tests/support/LogCapture.h"
 
@@ -290,6 +291,29 @@ TEST_F(EventBehaviorTest, ChangeTranslationMovesOnceTheTimerPassesTheDelay)
         EXPECT_TRUE(transform->isDirty);
         EXPECT_FALSE(move->armed);
     }
+}
+
+// The move is a placement: a walker set down beyond a wall lands there, not at the wall.
+TEST_F(EventBehaviorTest, ChangeTranslationSetsAWalkerDownBeyondAWall)
+{
+    Testing::Cells column; // a 12 x 10 map with a wall down x = 5
+    for (int row = 0; row < 10; ++row)
+        column.push_back({5, row});
+    Manager().AddObject(Testing::MakeWalls(column, 12, 10));
+    auto* physics = new Physics();
+    physics->velocity = Vec2{0.5f, 0};
+    auto* box = new RectangleCollider();
+    auto* move = Configure<OnEventChangeTranslation>(R"({"Key": "Ferry", "New Translation": [8, -4.5]})");
+    Object* walker = Place("Walker", {physics, box, move}, Vec2{2, -4.5f});
+    Frame(0.0f);
+
+    Send("Ferry");
+    Frame(1.0f / 60.0f);
+    const Vec2 at = walker->GetComponent<Transform>()->translation;
+    EXPECT_FLOAT_EQ(at.x, 8);
+    EXPECT_FLOAT_EQ(at.y, -4.5f);
+    EXPECT_FLOAT_EQ(physics->velocity.x, 0.5f) << "not stopped by a wall it never walked into";
+    EXPECT_TRUE(walker->contacts.empty());
 }
 
 TEST_F(EventBehaviorTest, ChangeSceneClearsTheSaveAndSwitchesAtTheNextUpdate)

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Physics.h"
+#include "engine/RectangleCollider.h"
 #include "engine/Stream.h"
 #include "engine/TilemapCollider.h"
 #include "engine/audio/AudioEmitter.h"
@@ -358,12 +359,18 @@ TEST_F(PlayerControllerTest, ASavedPositionInAWallOrOffTheMapIsNotRestored)
         bool restored;
         const char* logged; // null: nothing logged
     };
+    // The player's box is 0.5 x 0.3, as the game's; the wall spans x 1.5 to 2.5 and y -1.5 to -0.5.
     const Case cases[] = {
-        {{2.0f, -1.0f}, false, "The saved position (2, -1) lies inside a wall"},
-        {{2.4f, -0.6f}, false, "The saved position (2.4, -0.6) lies inside a wall"},
+        {{2.0f, -1.0f}, false, "The saved position (2, -1) puts the player in or against a wall"},
+        {{2.4f, -0.6f}, false, "The saved position (2.4, -0.6) puts the player in or against a wall"},
+        {{1.3f, -1.0f}, false, "The saved position (1.3, -1) puts the player in or against a wall"},
+        {{1.25f, -1.0f}, false, "The saved position (1.25, -1) puts the player in or against a wall"},
+        {{2.0f, -0.4f}, false, "The saved position (2, -0.4) puts the player in or against a wall"},
         {{20.0f, -37.0f}, false, "The saved position (20, -37) lies outside the map"},
         {{1.0f, -1.0f}, true, nullptr},
-        {{4.4f, -4.4f}, true, nullptr},
+        {{1.2f, -1.0f}, true, nullptr},
+        {{2.0f, -0.3f}, true, nullptr},
+        {{4.4f, -4.4f}, true, nullptr}, // the box reaches past the map's edge: nothing solid there
     };
     for (bool layersFirst : {true, false})
         for (const Case& c : cases)
@@ -373,6 +380,9 @@ TEST_F(PlayerControllerTest, ASavedPositionInAWallOrOffTheMapIsNotRestored)
             if (layersFirst)
                 addLayers();
             Object* placed = Place("Player", Vec2{3.0f, -3.0f});
+            RectangleCollider* box = new RectangleCollider();
+            box->scaleOffset = Vec2{0.5f, 0.3f};
+            placed->AddComponent(box);
             placed->AddComponent(new PlayerController());
             if (!layersFirst)
                 addLayers(); // the player starts before the layers do
