@@ -77,8 +77,35 @@ void DeserializedScene::Initialize()
         return;
     }
     reading = {name};
+    objectsAdded = 0;
+    full = false;
     Read(stream);
     reading.clear();
+}
+
+bool DeserializedScene::HasRoom()
+{
+    if (objectsAdded < kMaxObjects)
+        return true;
+    if (!full)
+        Trace(2) << "[DeserializedScene] Scene \"" << name << "\" reaches the " << kMaxObjects
+                 << " objects a scene may hold; the rest of its objects are skipped.\n";
+    full = true;
+    return false;
+}
+
+void DeserializedScene::Add(Object* object)
+{
+    const size_t count = object->CountTree();
+    if (count > kMaxObjects - objectsAdded)
+    {
+        Object::DeleteTree(object);
+        objectsAdded = kMaxObjects;
+        HasRoom();
+        return;
+    }
+    objectsAdded += count;
+    manager.AddObject(object);
 }
 
 void DeserializedScene::Read(Stream& stream)
@@ -113,7 +140,11 @@ void DeserializedScene::Read(Stream& stream)
     if (stream.Read("Objects", objectList))
         if (ObjectFactorySystem* factory = Factory())
             for (Stream& element : objectList)
-                manager.AddObject(factory->BuildObject(element, "NULL"));
+            {
+                if (!HasRoom())
+                    break;
+                Add(factory->BuildObject(element, "NULL"));
+            }
 
     ReadTileLayers(stream);
     ReadWallLayers(stream);
@@ -174,6 +205,8 @@ void DeserializedScene::ReadTileLayers(Stream& stream)
                      << "\" holds fewer tiles than its size; skipped.\n";
             continue;
         }
+        if (!HasRoom())
+            return;
 
         Object* object = new Object("TilemapRender-" + layerName);
         object->drawPriority = static_cast<float>(layerIndex - 1000);
@@ -189,7 +222,7 @@ void DeserializedScene::ReadTileLayers(Stream& stream)
         if (layerName == "Water" && graphics)
             renderer->pixelShader = graphics->d3d.motionPS;
         object->AddComponent(renderer);
-        manager.AddObject(object);
+        Add(object);
     }
 }
 
@@ -215,6 +248,8 @@ void DeserializedScene::ReadWallLayers(Stream& stream)
                      << "\" holds fewer cells than its size; skipped.\n";
             continue;
         }
+        if (!HasRoom())
+            return;
         Object* object = new Object("TilemapCollider-Walls");
         object->AddComponent(new Transform());
         TilemapCollider* collider = new TilemapCollider();
@@ -223,7 +258,7 @@ void DeserializedScene::ReadWallLayers(Stream& stream)
         collider->cellSize = Vec2{1.0f, 1.0f};
         collider->cells = std::move(data);
         object->AddComponent(collider);
-        manager.AddObject(object);
+        Add(object);
     }
 }
 
@@ -250,6 +285,8 @@ void DeserializedScene::ReadObjectLayers(Stream& stream)
             continue;
         for (Stream& element : placed)
         {
+            if (!HasRoom())
+                return;
             std::string archetype;
             if (element.Read("template", archetype))
                 archetype = BaseName(archetype);
@@ -310,7 +347,7 @@ void DeserializedScene::ReadObjectLayers(Stream& stream)
                 if (object->drawPriority != -64.0f)
                     object->drawPriority = -transform->GetWorldTranslation(false, false).y;
             }
-            manager.AddObject(object);
+            Add(object);
         }
     }
 }

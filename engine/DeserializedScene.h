@@ -3,6 +3,7 @@
 // tile-map renderers, the layer "Walls" the wall collider, and placed objects archetype instances.
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <string>
 
@@ -10,6 +11,8 @@
 
 namespace R37
 {
+class Object;
+
 class DeserializedScene : public BaseScene
 {
 public:
@@ -19,11 +22,22 @@ public:
     void Read(Stream& stream) override;
     void Initialize() override; // opens and reads the scene file
 
+    // The most objects one reading of a scene file adds, its other scenes included: each placed object
+    // or "Objects" entry may copy an archetype of thousands. The game's largest scene holds about 110;
+    // a stress scene of a million plain objects still loads whole.
+    static constexpr size_t kMaxObjects = size_t(1) << 20;
+
 private:
+    // Whether another object may be added; the first time not, the cut is logged.
+    bool HasRoom();
+    // Hands the object and its children to the manager, or deletes them when they would pass kMaxObjects.
+    void Add(Object* object);
     void ReadTileLayers(Stream& stream);
     void ReadWallLayers(Stream& stream);
     void ReadObjectLayers(Stream& stream);
     // Scene names being read right now, so scenes naming each other stop instead of recursing.
     std::set<std::string> reading;
+    size_t objectsAdded = 0; // by this reading of the file
+    bool full = false;
 };
 }

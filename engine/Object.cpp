@@ -77,23 +77,8 @@ void Object::Read(Stream& stream)
         Stream::LogError("[Stream] Failed to read in variable \"Child Objects\".\n");
         return;
     }
-    ObjectFactorySystem* factory = EngineCore::GetInstance().GetSystem<ObjectFactorySystem>();
-    if (!factory)
-        return;
-    if (factory->childDepth >= ObjectFactorySystem::kMaxChildDepth)
-    {
-        Trace(2) << "[ObjectFactorySystem] \"Child Objects\" of \"" << name << "\" nest deeper than "
-                 << ObjectFactorySystem::kMaxChildDepth << " levels; they are skipped.\n";
-        return;
-    }
-    ++factory->childDepth;
-    for (Stream& element : childList)
-    {
-        Object* child = factory->BuildObject(element, "NULL");
-        child->parent = this;
-        children.push_back(child);
-    }
-    --factory->childDepth;
+    if (ObjectFactorySystem* factory = EngineCore::GetInstance().GetSystem<ObjectFactorySystem>())
+        factory->BuildChildren(*this, childList);
 }
 
 void Object::Write(Stream& stream)
@@ -209,5 +194,21 @@ void Object::AddComponent(BaseComponent* component)
 {
     component->owner = this;
     components.push_back(component);
+}
+
+size_t Object::CountTree() const
+{
+    size_t count = 1;
+    for (const Object* child : children)
+        count += child->CountTree();
+    return count;
+}
+
+void Object::DeleteTree(Object* root)
+{
+    for (Object* child : root->children)
+        DeleteTree(child);
+    root->Exit();
+    delete root;
 }
 }

@@ -4,6 +4,7 @@
 // and the archetype cache takes its own child trees down itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +56,11 @@ public:
 
     // Takes ownership; the component's owner becomes this object.
     void AddComponent(BaseComponent* component);
+
+    // This object and all its descendants.
+    size_t CountTree() const;
+    // Exits and deletes a tree that no manager owns (an archetype, a copy never added), children first.
+    static void DeleteTree(Object* root);
 
     bool destroyed = false;              // the manager exits and deletes it at its next update
     float drawPriority = 1.0f;           // ascending draw order; "Draw Priority"

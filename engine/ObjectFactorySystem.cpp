@@ -1,6 +1,8 @@
 #include "engine/ObjectFactorySystem.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include <imgui.h>
 #include <nlohmann/json.hpp>
@@ -27,15 +29,6 @@ namespace
 {
 const char* const kArchetypeFolder = "Data/Objects/";
 
-// Children before their parent; archetype trees are owned by the cache, not by their objects.
-void TakeDown(Object* object)
-{
-    for (Object* child : object->children)
-        TakeDown(child);
-    object->Exit();
-    delete object;
-}
-
 // Takes down what lies more than `levels` levels below object; true when anything was.
 bool CutBelow(Object* object, int levels)
 {
@@ -43,7 +36,7 @@ bool CutBelow(Object* object, int levels)
     {
         bool any = !object->children.empty();
         for (Object* child : object->children)
-            TakeDown(child);
+            Object::DeleteTree(child);
         object->children.clear();
         return any;
     }
@@ -172,45 +165,134 @@ BaseComponent* ObjectFactorySystem::FindPrototype(const std::string& componentNa
     return nullptr;
 }
 
+struct ObjectFactorySystem::Request
+{
+    explicit Request(ObjectFactorySystem& factory_) : factory(factory_)
+    {
+        if (factory.requests++ == 0)
+            factory.objectsLeft = kMaxObjectsPerRequest;
+    }
+    ~Request()
+    {
+        if (--factory.requests > 0)
+            return;
+        for (Object* archetype : factory.builtForOneUse)
+            Object::DeleteTree(archetype);
+        factory.builtForOneUse.clear();
+    }
+    ObjectFactorySystem& factory;
+};
+
 Object* ObjectFactorySystem::MakeObject(const std::string& archetypeName, bool cacheOnly,
                                         const std::string& newName)
 {
+    Request request(*this);
     int baseChain = 0;
     Object* archetype = FindArchetype(archetypeName, baseChain);
     if (!archetype || cacheOnly)
         return nullptr;
+    if (!Spend(archetype->CountTree()))
+    {
+        Trace(2) << "[ObjectFactorySystem] \"" << archetypeName << "\" would pass the " << kMaxObjectsPerRequest
+                 << " objects one request may make; no object is made of it.\n";
+        return nullptr;
+    }
     return newName == "NULL" ? new Object(*archetype) : new Object(*archetype, newName);
+}
+
+bool ObjectFactorySystem::Cached(const std::string& archetypeName, Object*& archetype, int& baseChain) const
+{
+    for (auto entry = archetypes.rbegin(); entry != archetypes.rend(); ++entry)
+    {
+        if (entry->name == archetypeName)
+        {
+            archetype = entry->archetype;
+            baseChain = entry->baseChain;
+            return true;
+        }
+    }
+    return false;
 }
 
 Object* ObjectFactorySystem::FindArchetype(const std::string& archetypeName, int& baseChain)
 {
     // A failed load keeps its null entry, which answers every later request until the cache is
     // cleared: a name asked for every frame must not grow the cache and the log every frame.
-    for (auto entry = archetypes.rbegin(); entry != archetypes.rend(); ++entry)
+    Object* archetype = nullptr;
+    if (Cached(archetypeName, archetype, baseChain))
+        return archetype;
+    return loading.empty() ? LoadAlone(archetypeName, baseChain) : LoadArchetype(archetypeName, baseChain);
+}
+
+Object* ObjectFactorySystem::LoadAlone(const std::string& archetypeName, int& baseChain)
+{
+    // As at the top of a tree: a scene object's child asking for its base would otherwise cut the
+    // base's own children. The copy is cut to fit where it lands (MakeBase).
+    const int depthAbove = childDepth;
+    childDepth = 0;
+    // The deepest first, then those that needed them: each file of a long chain is read about twice.
+    std::vector<std::string> waiting{archetypeName};
+    std::set<std::string> queued{archetypeName};
+    for (;;)
     {
-        if (entry->name == archetypeName)
+        const std::string next = waiting.back();
+        int chain = 0;
+        Object* archetype = nullptr;
+        tooDeep.clear();
+        if (!Cached(next, archetype, chain)) // one loaded before it in this loop may have loaded it
+            archetype = LoadArchetype(next, chain);
+        std::vector<std::string> refused;
+        refused.swap(tooDeep);
+        std::sort(refused.begin(), refused.end());
+        refused.erase(std::unique(refused.begin(), refused.end()), refused.end());
+        bool more = false;
+        for (const std::string& deeper : refused)
         {
-            baseChain = entry->baseChain;
-            return entry->archetype;
+            if (!queued.insert(deeper).second)
+                continue;
+            waiting.push_back(deeper);
+            more = true;
+        }
+        if (more)
+            continue; // they first; this one again after them
+        // Refused although loaded on its own before: the links go round through more archetypes than
+        // the limit, and no order gives them a whole form. The form this order gave is kept, as a short
+        // ring's is, so that asking again costs no more loads and no more lines.
+        for (const std::string& deeper : refused)
+            Trace(2) << "[ObjectFactorySystem] Archetype \"" << deeper << "\" lies more than " << kMaxBaseChain
+                     << " archetypes deep; it is not loaded here.\n";
+        if (!refused.empty() && !builtForOneUse.empty() && builtForOneUse.back() == archetype)
+        {
+            builtForOneUse.pop_back();
+            archetypes.push_back({archetype, next, chain});
+        }
+        waiting.pop_back();
+        if (waiting.empty())
+        {
+            childDepth = depthAbove;
+            baseChain = chain;
+            return archetype;
         }
     }
-    return LoadArchetype(archetypeName, baseChain);
 }
 
 Object* ObjectFactorySystem::LoadArchetype(const std::string& archetypeName, int& baseChain)
 {
-    if (building.count(archetypeName))
+    for (const Load& load : loading)
     {
-        Trace(2) << "[ObjectFactorySystem] Archetype \"" << archetypeName
-                 << "\" is based on itself; its base starts empty.\n";
-        return nullptr;
+        if (load.name == archetypeName)
+        {
+            Trace(2) << "[ObjectFactorySystem] Archetype \"" << archetypeName
+                     << "\" is based on itself; its base starts empty.\n";
+            return nullptr;
+        }
     }
-    // Each archetype loaded while another is being built is one more level of recursion. Not cached:
-    // asked for on its own later, it loads.
-    if (building.size() >= static_cast<size_t>(kMaxBaseChain))
+    // Each archetype loaded while another is being built is one more level of recursion: this one is
+    // loaded on its own once the outermost load is done, and the loads around it again after that.
+    if (loading.size() >= static_cast<size_t>(kMaxBaseChain))
     {
-        Trace(2) << "[ObjectFactorySystem] Archetype \"" << archetypeName << "\" lies more than " << kMaxBaseChain
-                 << " archetypes deep; it is not loaded here.\n";
+        tooDeep.push_back(archetypeName);
+        CutLoads(false);
         return nullptr;
     }
     if (!IsSafeDataName(archetypeName))
@@ -221,6 +303,13 @@ Object* ObjectFactorySystem::LoadArchetype(const std::string& archetypeName, int
         archetypes.push_back({nullptr, archetypeName});
         return nullptr;
     }
+    if (objectsLeft == 0)
+    {
+        Trace(2) << "[ObjectFactorySystem] Archetype \"" << archetypeName
+                 << "\" is not loaded: the request has made the " << kMaxObjectsPerRequest << " objects it may.\n";
+        CutLoads(false);
+        return nullptr;
+    }
     Stream stream(kArchetypeFolder + archetypeName + ".json");
     if (!stream.IsValid())
     {
@@ -228,17 +317,67 @@ Object* ObjectFactorySystem::LoadArchetype(const std::string& archetypeName, int
         archetypes.push_back({nullptr, archetypeName});
         return nullptr;
     }
-    building.insert(archetypeName);
+    loading.push_back({archetypeName, childDepth, false});
     Object* archetype = BuildObject(stream, "NULL", baseChain);
-    building.erase(archetypeName);
-    archetypes.push_back({archetype, archetypeName, baseChain});
+    const bool cut = loading.back().cut;
+    loading.pop_back();
+    if (cut)
+        builtForOneUse.push_back(archetype);
+    else
+        archetypes.push_back({archetype, archetypeName, baseChain});
     return archetype;
+}
+
+bool ObjectFactorySystem::Spend(size_t objects)
+{
+    if (objects > objectsLeft)
+    {
+        CutLoads(false);
+        return false;
+    }
+    objectsLeft -= objects;
+    return true;
+}
+
+void ObjectFactorySystem::CutLoads(bool childrenTooDeep)
+{
+    for (Load& load : loading)
+        if (!childrenTooDeep || load.childDepth > 0)
+            load.cut = true;
 }
 
 Object* ObjectFactorySystem::BuildObject(Stream& stream, std::string objectName)
 {
+    Request request(*this);
     int baseChain = 0;
     return BuildObject(stream, std::move(objectName), baseChain);
+}
+
+void ObjectFactorySystem::BuildChildren(Object& parent, Stream& childList)
+{
+    if (childDepth >= kMaxChildDepth)
+    {
+        Trace(2) << "[ObjectFactorySystem] \"Child Objects\" of \"" << parent.name << "\" nest deeper than "
+                 << kMaxChildDepth << " levels; they are skipped.\n";
+        CutLoads(true);
+        return;
+    }
+    Request request(*this);
+    ++childDepth;
+    for (Stream& element : childList)
+    {
+        if (objectsLeft == 0)
+        {
+            Trace(2) << "[ObjectFactorySystem] \"Child Objects\" of \"" << parent.name << "\" pass the "
+                     << kMaxObjectsPerRequest << " objects one request may make; the rest are skipped.\n";
+            CutLoads(false);
+            break;
+        }
+        Object* child = BuildObject(element, "NULL");
+        child->parent = &parent;
+        parent.children.push_back(child);
+    }
+    --childDepth;
 }
 
 Object* ObjectFactorySystem::MakeBase(const std::string& baseName, const std::string& objectName, int& baseChain)
@@ -252,11 +391,20 @@ Object* ObjectFactorySystem::MakeBase(const std::string& baseName, const std::st
                  << " archetypes already; a chain of \"Base Archetype\" links is not followed further.\n";
         return nullptr;
     }
+    if (!Spend(base->CountTree()))
+    {
+        Trace(2) << "[ObjectFactorySystem] Base archetype \"" << baseName << "\" would pass the "
+                 << kMaxObjectsPerRequest << " objects one request may make; it is not copied here.\n";
+        return nullptr;
+    }
     Object* object = objectName == "NULL" ? new Object(*base) : new Object(*base, objectName);
     // The base's children now hang at this object's level, which counts towards the limit.
     if (CutBelow(object, kMaxChildDepth - childDepth))
+    {
         Trace(2) << "[ObjectFactorySystem] \"Child Objects\" of base \"" << baseName << "\" nest deeper than "
                  << kMaxChildDepth << " levels here; they are skipped.\n";
+        CutLoads(true);
+    }
     return object;
 }
 
@@ -274,11 +422,17 @@ Object* ObjectFactorySystem::BuildObject(Stream& stream, std::string objectName,
         object = MakeBase(baseName, objectName, chainBelow);
         if (object)
             baseChain += chainBelow;
-        else
+        else if (tooDeep.empty() || tooDeep.back() != baseName) // one refused for lying too deep comes again
             Trace(2) << "[ObjectFactorySystem] Failed to make base object out of: \"" << baseName << "\"\n";
     }
     if (!object)
+    {
+        // Callers see that the request has an object left; a base refused for want of room may have used
+        // the last ones on the way, and the object is still made.
+        if (objectsLeft > 0)
+            --objectsLeft;
         object = new Object(objectName);
+    }
 
     object->Read(stream);
 
@@ -343,6 +497,6 @@ void ObjectFactorySystem::ClearArchetypes()
     doomed.swap(archetypes);
     for (ArchetypeEntry& entry : doomed)
         if (entry.archetype)
-            TakeDown(entry.archetype);
+            Object::DeleteTree(entry.archetype);
 }
 }

@@ -3,8 +3,8 @@
 // never initialised, only copied.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -49,13 +49,23 @@ public:
     // The first prototype with exactly this name, or null.
     BaseComponent* FindPrototype(const std::string& componentName) const;
 
+    // Builds the "Child Objects" of parent (Object::Read hands them over), within the limits below.
+    void BuildChildren(Object& parent, Stream& childList);
+
     // How deep "Child Objects" may nest: each level is a recursion, and a deep enough file ran the stack out.
     // The levels are counted across archetype links: children copied from a base count from where they land.
+    // A load thus recurses at most this many levels plus kMaxBaseChain loads, below the levels of the scene
+    // object that asked for it.
     static constexpr int kMaxChildDepth = 64;
     // How many archetypes one may be built from through "Base Archetype" links: loading a base is a
     // recursion, and every link copies all the components before it.
     static constexpr int kMaxBaseChain = 64;
-    // Levels of "Child Objects" being built right now; Object::Read refuses to go past kMaxChildDepth.
+    // How many objects one request may make: the archetype trees it loads and the copy it hands out. Twenty
+    // files whose two children are each based on the next made a million objects (1.4 GB). The game's
+    // largest archetype (a menu) has 27 objects and its largest scene about 110: this leaves room for
+    // content thousands of times larger, while one request costs some 60 MB at most.
+    static constexpr size_t kMaxObjectsPerRequest = 65536;
+    // Levels of "Child Objects" being built right now; BuildChildren refuses to go past kMaxChildDepth.
     int childDepth = 0;
 
     bool preloadInit = false;
@@ -64,19 +74,46 @@ public:
     std::vector<ArchetypeEntry> archetypes;
 
 private:
+    // One archetype being loaded; loads nest through bases and through children's bases.
+    struct Load
+    {
+        std::string name;
+        int childDepth = 0; // the level it started at: at 0 it is loaded as it would be on its own
+        bool cut = false;   // a limit cut it where on its own it would not be: it is not cached
+    };
+    // Open while a public call runs: the outermost one starts the count of objects and, at its end,
+    // deletes the archetypes built for one use.
+    struct Request;
+
     void AddEnginePrototypes();
-    // The cached archetype, loaded first when it is not cached yet; null when it cannot be had.
-    // baseChain receives the entry's chain.
+    // The cached archetype, loaded first when it is not cached yet; null when it cannot be had. It stays
+    // the factory's: cached, or (when a limit cut it) kept until the request ends. baseChain receives the
+    // number of archetypes it was built from.
     Object* FindArchetype(const std::string& archetypeName, int& baseChain);
+    // Whether the cache holds an entry of that name (its archetype null for a failed load).
+    bool Cached(const std::string& archetypeName, Object*& archetype, int& baseChain) const;
+    // The outermost load, with nothing built around it: an archetype refused on the way for lying too
+    // deep is loaded first on its own, then this one again, so that what is cached never depends on the
+    // order archetypes are asked for in.
+    Object* LoadAlone(const std::string& archetypeName, int& baseChain);
     Object* LoadArchetype(const std::string& archetypeName, int& baseChain);
     // As BuildObject; baseChain receives the number of archetypes the object was built from.
     Object* BuildObject(Stream& stream, std::string objectName, int& baseChain);
     // The object starts as a copy of the base, cut where its children would nest too deep; null when the
-    // base cannot be had or its chain is already as long as allowed.
+    // base cannot be had, its chain is already as long as allowed, or the request has no room for it.
     Object* MakeBase(const std::string& baseName, const std::string& objectName, int& baseChain);
+    // Takes objects from the request's allowance; false (nothing taken) when fewer are left.
+    bool Spend(size_t objects);
+    // Marks the loads under way whose form a limit has just cut: all of them, or, for children nested too
+    // deep, those that did not start at the top of a tree.
+    void CutLoads(bool childrenTooDeep);
     // Name is the file name up to its last "."; only ".json" entries are archetypes.
     void PreloadEntry(const std::string& extension, const std::string& stem);
-    // Names whose files are being built right now: a base naming one of them would recurse forever.
-    std::set<std::string> building;
+
+    std::vector<Load> loading;           // innermost last
+    std::vector<std::string> tooDeep;    // loads refused for lying too deep, since the outermost began
+    std::vector<Object*> builtForOneUse; // cut archetypes, deleted when the request ends
+    int requests = 0;                    // public calls under way
+    size_t objectsLeft = kMaxObjectsPerRequest;
 };
 }

@@ -76,14 +76,7 @@ Object* ObjectManager::FindObject(const std::string& objectName) const
 
 void ObjectManager::Update(float dt)
 {
-    // An object's Initialize may add more: they join the back and start in this same loop.
-    while (!pending.empty())
-    {
-        Object* object = pending.front();
-        object->Initialize();
-        InsertByDrawPriority(object);
-        pending.erase(pending.begin());
-    }
+    InitializePending();
 
     // The length is read afresh: an update may destroy objects after this one, removed in this walk.
     for (size_t i = 0; i < objects.size();)
@@ -99,6 +92,68 @@ void ObjectManager::Update(float dt)
     }
 
     CheckCollisions();
+}
+
+void ObjectManager::InitializePending()
+{
+    // Each object joins the list as soon as it has initialised, so the ones after it find it. Put in its
+    // place at once, or taken off the front of the pending list, each moved the whole list along: a scene
+    // of a million objects took minutes. While the list is in order (each render leaves it so), the
+    // newcomers wait at its back and one merge puts them where inserting each in turn would have.
+    if (pending.empty())
+        return;
+    const size_t listed = objects.size();
+    bool inOrder = std::is_sorted(objects.begin(), objects.end(), DrawsBefore);
+    arrivals.clear();
+    // By index: an object's Initialize may add more, which join the back and start in this same loop.
+    for (size_t next = 0; next < pending.size(); ++next)
+    {
+        Object* object = pending[next];
+        object->Initialize();
+        // Inserted at the upper bound, a NaN goes first and leaves the list out of order.
+        if (inOrder && !std::isnan(object->drawPriority))
+        {
+            arrivals.push_back(object->drawPriority);
+            objects.push_back(object);
+            continue;
+        }
+        if (inOrder)
+            MergeArrivals(listed);
+        inOrder = false;
+        InsertByDrawPriority(object);
+    }
+    pending.clear();
+    if (inOrder)
+        MergeArrivals(listed);
+}
+
+void ObjectManager::MergeArrivals(size_t listed)
+{
+    // The newcomers after `listed`, each with the priority it had when it arrived: among equal priorities
+    // the listed objects stay first and the newcomers keep their order.
+    const size_t count = arrivals.size();
+    if (count == 0)
+        return;
+    arrivalOrder.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        arrivalOrder[i] = i;
+    std::stable_sort(arrivalOrder.begin(), arrivalOrder.end(),
+                     [this](size_t a, size_t b) { return arrivals[a] < arrivals[b]; });
+    merged.clear();
+    merged.reserve(objects.size());
+    size_t old = 0;
+    for (size_t arrival : arrivalOrder)
+    {
+        // A NaN among the listed objects sorts last and is never passed by a number.
+        while (old < listed && objects[old]->drawPriority <= arrivals[arrival])
+            merged.push_back(objects[old++]);
+        merged.push_back(objects[listed + arrival]);
+    }
+    merged.insert(merged.end(), objects.begin() + static_cast<std::ptrdiff_t>(old),
+                  objects.begin() + static_cast<std::ptrdiff_t>(listed));
+    objects.swap(merged);
+    merged.clear();
+    arrivals.clear();
 }
 
 void ObjectManager::InsertByDrawPriority(Object* object)

@@ -77,6 +77,10 @@ private:
     bool IndexOf(const Object* object, uint32_t& index);
     // Writes every listed object's place into it.
     void RefreshIndices();
+    // Initialises the pending objects in order and puts each in the list at the upper bound of its priority.
+    void InitializePending();
+    // Puts the objects after `listed`, which arrived in the order of `arrivals`, in their places.
+    void MergeArrivals(size_t listed);
     void InsertByDrawPriority(Object* object);
     // Exits and deletes a destroyed object after taking it out of its partners' contact lists.
     void RemoveDestroyed(size_t index);
@@ -88,6 +92,10 @@ private:
     std::vector<uint32_t> earlierContacts;
     std::vector<uint32_t> refiled;  // slots whose boxes the current pair's callbacks changed
     std::vector<Object*> detached;  // objects that left their parents during the current pair's callbacks
+    // The pending step's newcomers: their priorities on arrival, their sorted order, the merged list.
+    std::vector<float> arrivals;
+    std::vector<size_t> arrivalOrder;
+    std::vector<Object*> merged;
     bool checkingCollisions = false;
 };
 }

@@ -56,6 +56,97 @@ std::vector<unsigned char> CutChunksToFile(const std::vector<unsigned char>& byt
     return cut;
 }
 
+uint16_t Le16(const unsigned char* bytes)
+{
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+uint32_t Le32(const unsigned char* bytes)
+{
+    return static_cast<uint32_t>(Le16(bytes)) | static_cast<uint32_t>(Le16(bytes + 2)) << 16;
+}
+
+// SDL allocates the whole decoded sound before anything can be checked, four times the file for ADPCM:
+// how long it is comes from the header first, read as SDL reads it (the first "fmt " chunk, the first
+// "data" chunk, chunks padded to an even length). False, with the reason, when the rate is refused or
+// the sound is longer than a clip of maxSamples; a header SDL will refuse anyway is left to SDL.
+bool WavHeaderAccepted(const std::vector<unsigned char>& bytes, size_t maxSamples, std::string& error)
+{
+    const unsigned char* format = nullptr;
+    size_t formatLength = 0;
+    size_t dataLength = 0;
+    bool hasData = false;
+    for (size_t at = 12; at + 8 <= bytes.size() && !hasData;)
+    {
+        const size_t length = Le32(&bytes[at + 4]);
+        const size_t held = std::min(length, bytes.size() - (at + 8));
+        if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && !format)
+        {
+            format = &bytes[at + 8];
+            formatLength = held;
+        }
+        else if (std::memcmp(&bytes[at], "data", 4) == 0)
+        {
+            hasData = true;
+            dataLength = held;
+        }
+        at += 8 + length + (length & 1);
+    }
+    if (!format || formatLength < 16 || !hasData)
+        return true;
+    uint16_t tag = Le16(format);
+    const size_t channels = Le16(format + 2);
+    const uint32_t rate = Le32(format + 4);
+    const size_t blockAlign = Le16(format + 12);
+    const size_t bits = Le16(format + 14);
+    if (tag == 0xFFFE && formatLength >= 26) // extensible: the format is the start of its sub-format
+        tag = Le16(format + 24);
+    if (channels == 0 || blockAlign == 0)
+        return true;
+    size_t frames = dataLength / blockAlign;
+    size_t sampleBytes = 0; // a decoded sample, as SDL hands it over
+    switch (tag)
+    {
+    case 1: // PCM; 24-bit samples become 32-bit
+        sampleBytes = bits == 24 ? 4 : bits / 8;
+        break;
+    case 3: // IEEE float
+        sampleBytes = 4;
+        break;
+    case 6: // A-law
+    case 7: // mu-law
+        sampleBytes = 2;
+        break;
+    case 2:    // Microsoft ADPCM
+    case 0x11: // IMA ADPCM
+    {
+        if (bits == 0)
+            return true;
+        // Frames a block holds: as the header says, or as many as its bits carry when it says 0. A last
+        // block cut short may still give up to a whole block's frames.
+        size_t perBlock = formatLength >= 20 ? Le16(format + 18) : 0;
+        if (perBlock == 0)
+            perBlock = blockAlign * 8 / (bits * channels) + 2;
+        frames = (frames + (dataLength % blockAlign > 0 ? 1 : 0)) * perBlock;
+        sampleBytes = 2;
+        break;
+    }
+    default:
+        return true;
+    }
+    if (!RateAccepted(static_cast<long>(rate), error))
+        return false;
+    // What the clip keeps (two channels at most), and what SDL holds on the way (every channel).
+    const size_t kept = std::min<size_t>(channels, 2);
+    if (frames > maxSamples / kept ||
+        frames * channels > maxSamples * sizeof(float) / std::max<size_t>(sampleBytes, 1))
+    {
+        error = TooLong(maxSamples);
+        return false;
+    }
+    return true;
+}
+
 bool DecodeWav(const std::vector<unsigned char>& original, SoundClip& clip, std::string& error, size_t maxSamples)
 {
     if (original.size() > size_t(INT32_MAX))
@@ -64,6 +155,8 @@ bool DecodeWav(const std::vector<unsigned char>& original, SoundClip& clip, std:
         return false;
     }
     const std::vector<unsigned char> bytes = CutChunksToFile(original);
+    if (!WavHeaderAccepted(bytes, maxSamples, error))
+        return false;
     SDL_AudioSpec wavFormat{};
     Uint8* data = nullptr;
     Uint32 length = 0;

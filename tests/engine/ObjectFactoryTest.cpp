@@ -256,6 +256,9 @@ TEST_F(ObjectFactoryTest, CyclesAndNamesOutsideTheFolderAreRefused)
     folder.Write("Data/Outside.json", R"({"Object Name": "Outside"})");
     folder.Write("Outside.json", R"({"Object Name": "Outside"})");
     Archetype("UI/Goal/BaseBar", R"({"Object Name": "BaseBar"})");
+    // A ring longer than a chain may be: no order loads every link whole.
+    for (int i = 0; i < 100; ++i)
+        Archetype("Ring" + std::to_string(i), R"({"Base Archetype": "Ring)" + std::to_string((i + 1) % 100) + R"("})");
 
     struct Case
     {
@@ -271,6 +274,7 @@ TEST_F(ObjectFactoryTest, CyclesAndNamesOutsideTheFolderAreRefused)
         {"UI/../../../Outside", false, "[ObjectFactorySystem] Failed to make object out of: \"UI/../../../Outside\"\n"},
         {folder.path + "/Outside", false, "Failed to make object out of: \"" + folder.path + "/Outside\"\n"},
         {"UI/Goal/BaseBar", true, ""},
+        {"Ring0", true, "[ObjectFactorySystem] Archetype \"Ring"},
     };
     for (const Case& c : cases)
     {
@@ -283,6 +287,13 @@ TEST_F(ObjectFactoryTest, CyclesAndNamesOutsideTheFolderAreRefused)
         if (object && c.archetype == "Self")
         {
             EXPECT_EQ(object->components.size(), 1u);
+        }
+        if (c.archetype == "Ring0")
+        {
+            LogCapture again(TraceWarning);
+            DeleteTree(factory->MakeObject("Ring0"));
+            DeleteTree(factory->MakeObject("Ring50"));
+            EXPECT_EQ(again.Text(), "") << "what the first request made is kept";
         }
         if (object && c.archetype == "Nest")
         {
@@ -329,61 +340,52 @@ TEST_F(ObjectFactoryTest, DeeplyNestedChildObjectsAreCutAtTheLimit)
 }
 
 // Each "Base Archetype" link was a recursion and copied every component before it: 20,000 linked files
-// ran the stack out. An archetype is built from at most kMaxBaseChain archetypes, whichever order the
-// chain is asked for in: from its start (nested loads) or from its end (every base already cached).
-TEST_F(ObjectFactoryTest, ABaseArchetypeChainIsCutAtTheLimit)
+// ran the stack out. An archetype is built from at most kMaxBaseChain archetypes, the chain starting
+// afresh every kMaxBaseChain links from its end, and what each archetype holds does not depend on the
+// order they are asked for in: from the start of the chain (loads nested too deep wait until the deeper
+// ones are loaded on their own), from its end (every base already cached), or from the middle first. A
+// form cut by the nesting used to be cached: the middle then loaded as the start had cut it.
+TEST_F(ObjectFactoryTest, ABaseArchetypeChainIsCutAtTheLimitWhateverTheOrder)
 {
     constexpr int kFiles = 200;
     auto name = [](int i) { return "Link" + std::to_string(i); };
     for (int i = 0; i < kFiles; ++i)
         Archetype(name(i), (i + 1 < kFiles ? R"({"Base Archetype": ")" + name(i + 1) + R"(", )" : std::string("{")) +
                                R"("Components": [{"Component Name": "Probe", "Force New": true}]})");
-    for (bool fromTheEnd : {false, true})
+    // One component from each archetype it was built from.
+    auto expected = [](int i) { return size_t((kFiles - 1 - i) % ObjectFactorySystem::kMaxBaseChain + 1); };
+    std::vector<int> fromTheEnd;
+    for (int i = kFiles - 1; i >= 0; --i)
+        fromTheEnd.push_back(i);
+    const std::vector<std::pair<std::string, std::vector<int>>> orders = {
+        {"from the start", {0}}, {"from the end", fromTheEnd}, {"the middle first", {64, 0}},
+        {"just inside the first cut first", {63, 0}}, {"near the end first", {150, 0}}};
+    for (const auto& [order, first] : orders)
     {
         factory->ClearArchetypes();
         LogCapture log(TraceWarning);
-        if (fromTheEnd)
-            for (int i = kFiles - 1; i > 0; --i)
-                factory->MakeObject(name(i), true);
-        Object* first = factory->MakeObject(name(0));
-        ASSERT_NE(first, nullptr);
-        EXPECT_GE(first->components.size(), 1u) << fromTheEnd;
-        EXPECT_LE(first->components.size(), size_t(ObjectFactorySystem::kMaxBaseChain)) << fromTheEnd;
+        for (int i : first)
+            factory->MakeObject(name(i), true);
         for (const auto& entry : factory->archetypes)
         {
-            if (entry.archetype)
-            {
-                EXPECT_LE(entry.archetype->components.size(), size_t(ObjectFactorySystem::kMaxBaseChain))
-                    << entry.name;
-            }
+            ASSERT_NE(entry.archetype, nullptr) << order << ": " << entry.name;
+            EXPECT_EQ(entry.archetype->components.size(), expected(std::stoi(entry.name.substr(4))))
+                << order << ": the cache holds " << entry.name << " as loaded on its own";
         }
-        if (!fromTheEnd)
+        for (int i : {0, 1, 8, 63, 64, 65, 135, 136, 137, 199})
         {
-            EXPECT_EQ(first->components.size(), size_t(ObjectFactorySystem::kMaxBaseChain));
-            EXPECT_NE(log.Text().find("[ObjectFactorySystem] Archetype \"Link64\" lies more than 64 archetypes "
-                                      "deep; it is not loaded here.\n"),
-                      std::string::npos)
-                << log.Text();
+            Object* object = factory->MakeObject(name(i));
+            ASSERT_NE(object, nullptr) << order << ": " << name(i);
+            EXPECT_EQ(object->components.size(), expected(i)) << order << ": " << name(i);
+            DeleteTree(object);
         }
-        else
-        {
-            EXPECT_NE(log.Text().find("[ObjectFactorySystem] Base archetype \"Link" +
-                                      std::to_string(kFiles - ObjectFactorySystem::kMaxBaseChain) +
-                                      "\" is built from 64 archetypes already; a chain of \"Base Archetype\" links "
-                                      "is not followed further.\n"),
-                      std::string::npos)
-                << log.Text();
-        }
-        DeleteTree(first);
+        const std::string text = log.Text();
+        EXPECT_NE(text.find("[ObjectFactorySystem] Base archetype \"Link136\" is built from 64 archetypes already; "
+                            "a chain of \"Base Archetype\" links is not followed further.\n"),
+                  std::string::npos)
+            << order << "\n" << text;
+        EXPECT_EQ(text.find("lies more than"), std::string::npos) << order << ": every link was loaded";
     }
-    // Refused deep inside a chain, an archetype still loads whole when asked for on its own.
-    factory->ClearArchetypes();
-    LogCapture quiet(TraceError);
-    DeleteTree(factory->MakeObject(name(0)));
-    Object* middle = factory->MakeObject(name(64));
-    ASSERT_NE(middle, nullptr);
-    EXPECT_EQ(middle->components.size(), size_t(ObjectFactorySystem::kMaxBaseChain));
-    DeleteTree(middle);
 }
 
 // Trees assembled from archetypes whose deepest child is based on another archetype escaped the
@@ -425,6 +427,12 @@ TEST_F(ObjectFactoryTest, ChildObjectsFromBaseArchetypesCountTowardsTheDepthLimi
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(depthOf(root), ObjectFactorySystem::kMaxChildDepth) << baseCachedFirst;
         EXPECT_EQ(factory->childDepth, 0);
+        // Loaded 60 levels down, the base was cut after 4 of its own levels; it was cached so, and came
+        // out so when asked for on its own.
+        Object* base = factory->MakeObject("F1");
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(depthOf(base), ObjectFactorySystem::kMaxChildDepth) << baseCachedFirst;
+        DeleteTree(base);
         if (baseCachedFirst)
         {
             EXPECT_NE(log.Text().find("[ObjectFactorySystem] \"Child Objects\" of base \"F1\" nest deeper than 64 "
@@ -441,6 +449,72 @@ TEST_F(ObjectFactoryTest, ChildObjectsFromBaseArchetypesCountTowardsTheDepthLimi
         }
         DeleteTree(root);
     }
+
+    // A scene's object whose child deep down is based on F1: the copy is cut where it lands, and F1 is
+    // loaded as on its own and kept whole.
+    factory->ClearArchetypes();
+    std::string json;
+    for (int level = 0; level < kLevels; ++level)
+        json += R"({"Child Objects": [)";
+    json += R"({"Base Archetype": "F1"})";
+    for (int level = 0; level < kLevels; ++level)
+        json += "]}";
+    Stream plain(folder.Write("Plain.json", json));
+    LogCapture log(TraceWarning);
+    Object* object = factory->BuildObject(plain, "NULL");
+    EXPECT_EQ(depthOf(object), ObjectFactorySystem::kMaxChildDepth);
+    DeleteTree(object);
+    // F2 is loaded 60 levels down inside F1, cut there, and not kept.
+    ASSERT_EQ(CacheNames(*factory), std::vector<std::string>{"F1"});
+    EXPECT_EQ(depthOf(factory->archetypes[0].archetype), ObjectFactorySystem::kMaxChildDepth);
+}
+
+// Twenty files of a few hundred bytes, each with two children based on the next, made a million objects
+// (1.4 GB, minutes before the game answered a termination request). One request makes at most
+// kMaxObjectsPerRequest objects, archetypes loaded on the way included, and says where it cut; what the
+// cache keeps is each archetype whole, never as a cut left it.
+TEST_F(ObjectFactoryTest, TheObjectsOneRequestMakesAreBounded)
+{
+    constexpr int kFiles = 17; // the first holds 2^17 - 1 objects whole, twice the bound
+    auto name = [](int i) { return "Fork" + std::to_string(i); };
+    for (int i = 0; i < kFiles; ++i)
+        Archetype(name(i), i + 1 < kFiles ? R"({"Child Objects": [{"Base Archetype": ")" + name(i + 1) +
+                                                R"("}, {"Base Archetype": ")" + name(i + 1) + R"("}]})"
+                                          : std::string("{}"));
+    auto whole = [](int i) { return (size_t(1) << (kFiles - i)) - 1; };
+    auto cached = [&] {
+        size_t objects = 0;
+        for (const auto& entry : factory->archetypes)
+        {
+            if (!entry.archetype)
+                continue;
+            EXPECT_EQ(entry.archetype->CountTree(), whole(std::stoi(entry.name.substr(4)))) << entry.name;
+            objects += entry.archetype->CountTree();
+        }
+        return objects;
+    };
+
+    for (int request = 0; request < 3; ++request)
+    {
+        LogCapture log(TraceWarning);
+        const size_t before = cached();
+        Object* fork = factory->MakeObject(name(0));
+        const size_t made = (fork ? fork->CountTree() : 0) + cached() - before;
+        EXPECT_LE(made, ObjectFactorySystem::kMaxObjectsPerRequest) << "request " << request;
+        EXPECT_NE(log.Text().find(" objects one request may make; "), std::string::npos)
+            << "request " << request << "\n" << log.Text();
+        DeleteTree(fork);
+    }
+    EXPECT_LE(cached(), 2 * ObjectFactorySystem::kMaxObjectsPerRequest) << "only what fits one request is kept";
+
+    // Within the bound, a tree is built whole.
+    factory->ClearArchetypes();
+    LogCapture quiet(TraceWarning);
+    Object* smaller = factory->MakeObject(name(4));
+    ASSERT_NE(smaller, nullptr);
+    EXPECT_EQ(smaller->CountTree(), whole(4));
+    EXPECT_EQ(quiet.Text(), "");
+    DeleteTree(smaller);
 }
 
 TEST_F(ObjectFactoryTest, PreloadingAtStartAndOneEntryAFrame)

@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -151,6 +154,107 @@ TEST_F(ObjectManagerTest, PendingObjectsStartAtTheNextUpdateInPriorityOrder)
     EXPECT_EQ(manager.FindObject("Five"), first);
     EXPECT_EQ(first->owner, &manager);
     EXPECT_TRUE(manager.pending.empty());
+}
+
+// The pending step used to take each newcomer off the front of its list and insert it in place, moving
+// the list along every time. Whatever it does now, the list must come out as that gave it: each newcomer
+// at the upper bound of its priority when it started, in the order they started, also with newcomers
+// added and objects destroyed while others start, ties, infinities and NaN.
+TEST_F(ObjectManagerTest, NewcomersTakeThePlacesInsertingEachInTurnGave)
+{
+    const float kPriorities[] = {-3.0f, 0.0f, -0.0f, 1.0f, 1.0f, 2.5f, INFINITY, -INFINITY, NAN};
+    std::mt19937 random(7);
+    auto pick = [&](bool nan) { return kPriorities[random() % (nan ? 9 : 8)]; };
+    for (int round = 0; round < 300; ++round)
+    {
+        ObjectManager world;
+        const bool nan = round % 3 == 0;
+        const size_t listed = random() % 40;
+        for (size_t i = 0; i < listed; ++i)
+        {
+            Object* object = new Object("L" + std::to_string(i));
+            object->drawPriority = pick(nan);
+            world.AddObject(object);
+        }
+        world.Update(0.0f);
+        world.Render(); // leaves the list in order, as every frame does
+        // A priority written after the render leaves the list out of order until the next one.
+        if (round % 5 == 1 && !world.objects.empty())
+            world.objects[random() % world.objects.size()]->drawPriority = pick(false);
+
+        // The model: the list as it stands, then each newcomer inserted in turn as it starts.
+        std::vector<std::pair<float, Object*>> model;
+        for (Object* object : world.objects)
+            model.push_back({object->drawPriority, object});
+        std::vector<Object*> started;
+        std::vector<Object*> doomed;
+        int made = 0;
+        std::function<Object*(bool)> newcomer = [&](bool spawns) {
+            Object* object = MakeObject("N" + std::to_string(made++), pick(nan));
+            Recorder* recorder = RecorderOf(object);
+            recorder->onInitialize = [&, object, spawns] {
+                started.push_back(object);
+                if (spawns && random() % 4 == 0)
+                    for (unsigned int k = random() % 3; k > 0; --k)
+                        world.AddObject(newcomer(false));
+                if (random() % 10 == 0 && !model.empty())
+                {
+                    Object* victim = model[random() % model.size()].second;
+                    if (!victim->destroyed)
+                        doomed.push_back(victim);
+                    victim->Destroy();
+                }
+            };
+            return object;
+        };
+        for (size_t i = random() % 60; i > 0; --i)
+            world.AddObject(newcomer(true));
+        world.Update(0.0f);
+
+        for (Object* object : started)
+        {
+            size_t low = 0, high = model.size();
+            while (low < high)
+            {
+                const size_t middle = low + (high - low) / 2;
+                if (model[middle].first <= object->drawPriority)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(low), {object->drawPriority, object});
+        }
+        std::vector<std::string> expected;
+        for (const auto& [priority, object] : model)
+            if (std::find(doomed.begin(), doomed.end(), object) == doomed.end())
+                expected.push_back(object->name);
+        ASSERT_EQ(Names(world.objects), expected) << "round " << round;
+        world.Exit();
+    }
+}
+
+// A scene of a million objects froze its first frame for minutes (88 s in the pending step alone). The
+// bound is generous: it only tells a linear step from one that moves the list for every newcomer.
+TEST_F(ObjectManagerTest, AMillionNewcomersStartInOneUpdate)
+{
+    constexpr size_t kCount = 1000000;
+    std::mt19937 random(11);
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        Object* object = new Object("Crowd");
+        object->drawPriority = static_cast<float>(random() % 5000);
+        manager.AddObject(object);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    manager.Update(0.0f);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 60.0);
+    ASSERT_EQ(manager.objects.size(), kCount);
+    EXPECT_TRUE(manager.pending.empty());
+    // In priority order, ties in the order added (identifiers grow with each object made).
+    EXPECT_TRUE(std::is_sorted(manager.objects.begin(), manager.objects.end(), [](const Object* a, const Object* b) {
+        return a->drawPriority != b->drawPriority ? a->drawPriority < b->drawPriority : a->id < b->id;
+    }));
 }
 
 TEST_F(ObjectManagerTest, ChildrenAreAddedAfterTheirParent)

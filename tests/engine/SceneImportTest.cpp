@@ -143,6 +143,36 @@ TEST_F(SceneImportTest, RefusedNamesAndCyclesAreLoggedAndSkipped)
     EXPECT_NE(again.Text().find("[DeserializedScene] Refused scene name \"../Secret\".\n"), std::string::npos);
 }
 
+// Each entry of a scene may copy an archetype of thousands of objects: a few kilobytes of scene made
+// the game hold whatever they multiplied to. One reading of a scene, its other scenes included, adds at
+// most DeserializedScene::kMaxObjects objects; an entry that would pass it is not added, nor anything
+// after it, and the cut is logged once.
+TEST_F(SceneImportTest, AScenesObjectsAreBounded)
+{
+    constexpr size_t kCrowd = 4097; // a copy of the archetype: itself and its children
+    std::string children;
+    for (size_t i = 1; i < kCrowd; ++i)
+        children += i > 1 ? ", {}" : "{}";
+    Archetype("Crowd", R"({"Object Name": "Crowd", "Child Objects": [)" + children + "]}");
+    auto crowds = [](int count) {
+        std::string list;
+        for (int i = 0; i < count; ++i)
+            list += std::string(i > 0 ? ", " : "") + R"({"Base Archetype": "Crowd"})";
+        return list;
+    };
+    Scene("Stalls", R"({"Objects": [)" + crowds(200) + "]}");
+    Scene("Fair", R"({"Other Scenes": ["Stalls"], "Objects": [)" + crowds(100) + R"(, {"Object Name": "Late"}],
+                      "tilewidth": 16, "layers": [{"name": "Things", "objects": [{"class": "Crowd"}]}]})");
+
+    LogCapture log(TraceWarning);
+    LoadedScene loaded("Fair");
+    const size_t whole = DeserializedScene::kMaxObjects / kCrowd; // copies that fit
+    EXPECT_EQ(loaded.scene->manager.pending.size(), whole * kCrowd);
+    EXPECT_EQ(loaded.Find("Late"), nullptr) << "nothing after the cut";
+    EXPECT_EQ(log.Text(), "[DeserializedScene] Scene \"Fair\" reaches the 1048576 objects a scene may hold; the "
+                          "rest of its objects are skipped.\n");
+}
+
 TEST_F(SceneImportTest, DataNamesStayInsideTheirFolder)
 {
     struct Case

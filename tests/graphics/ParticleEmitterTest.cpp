@@ -489,6 +489,80 @@ TEST_F(ParticleEmitterTest, ALargePoolSpawnsInStepsBoundedByTheSpawnsAndThePool)
     EXPECT_GT(emitter.aliveCount, 100000) << "the live particles the old scan walked past";
 }
 
+// The free-slot map is the emitter's, but callers write the pool too: a slot revived from outside must
+// not be taken by a spawn, a slot killed from outside must be found when the map has no other (the map
+// is read afresh, from its first word), and that reading happens once between two updates, not once a
+// spawn, so a full pool costs one more walk a frame.
+TEST_F(ParticleEmitterTest, TheFreeSlotMapFollowsWritesFromOutside)
+{
+    constexpr unsigned int kPool = 64 * 50;
+    const size_t words = kPool / 64;
+    auto fill = [&](ParticleEmitter& emitter) {
+        MakePlain(emitter, kPool, 100.0f);
+        for (unsigned int i = 0; i < kPool; ++i)
+            emitter.SpawnParticle("empty");
+        emitter.Update(0.01f);
+        ASSERT_EQ(emitter.aliveCount, static_cast<int>(kPool));
+    };
+    auto killFromOutside = [](ParticleEmitter& emitter, size_t slot) {
+        emitter.particles[slot].dead = true;
+        --emitter.aliveCount;
+    };
+    auto spawnLandsIn = [](ParticleEmitter& emitter, size_t slot) {
+        emitter.particles[slot].position.x = -1.0f;
+        emitter.SpawnParticle("empty");
+        return !emitter.particles[slot].dead && emitter.particles[slot].position.x != -1.0f &&
+               emitter.particles[slot].age == 0.0f;
+    };
+
+    {
+        SCOPED_TRACE("killed from outside in a full pool, in its first word and its last");
+        ParticleEmitter emitter;
+        fill(emitter);
+        killFromOutside(emitter, 3);
+        EXPECT_TRUE(spawnLandsIn(emitter, 3));
+        emitter.Update(0.01f);
+        killFromOutside(emitter, kPool - 2);
+        EXPECT_TRUE(spawnLandsIn(emitter, kPool - 2));
+    }
+    {
+        SCOPED_TRACE("revived from outside while marked free");
+        ParticleEmitter emitter;
+        fill(emitter);
+        emitter.particles[5].life = 0.001f;
+        emitter.particles[70].life = 0.001f;
+        emitter.Update(0.01f); // both die and are marked free
+        ASSERT_TRUE(emitter.particles[5].dead && emitter.particles[70].dead);
+        emitter.particles[5].dead = false;
+        emitter.particles[5].life = 100.0f;
+        emitter.particles[5].age = 0.5f;
+        ++emitter.aliveCount;
+        EXPECT_TRUE(spawnLandsIn(emitter, 70));
+        EXPECT_EQ(emitter.particles[5].age, 0.5f) << "the revived particle lives on";
+    }
+    {
+        // A writer that revives particles without counting them leaves the count short: the pool is full
+        // while the count says there is room, and every spawn finds the map empty of free slots.
+        SCOPED_TRACE("a full pool is read afresh once between updates");
+        ParticleEmitter emitter;
+        fill(emitter);
+        for (size_t slot = 0; slot < kPool; slot += 3)
+            emitter.particles[slot].life = 0.001f;
+        emitter.Update(0.01f);
+        for (size_t slot = 0; slot < kPool; slot += 3)
+        {
+            emitter.particles[slot].dead = false;
+            emitter.particles[slot].life = 100.0f;
+        }
+        const uint64_t before = emitter.slotSearchSteps;
+        constexpr int kSpawns = 1000;
+        for (int i = 0; i < kSpawns; ++i)
+            emitter.SpawnParticle("empty");
+        EXPECT_LE(emitter.slotSearchSteps - before, 2 * words + kSpawns);
+        EXPECT_EQ(Alive(emitter), static_cast<int>(kPool)) << "no spawn found room";
+    }
+}
+
 TEST_F(ParticleEmitterTest, ANonLoopingEmitterRunsForItsRunTime)
 {
     ParticleEmitter emitter;

@@ -78,3 +78,21 @@ TEST(RegularFile, AFileOverItsLimitIsRefusedUnread)
     io.AddBasePath(folder.path);
     EXPECT_FALSE(io.ReadFile("huge.bin", kMaxSoundClipFileBytes, bytes));
 }
+
+// The size looked at before reading may be wrong by the time the bytes come, or wrong from the start: a
+// file of /proc says 0 and holds kilobytes. The limit holds for what is read.
+TEST(RegularFile, TheLimitHoldsForTheBytesReadWhateverTheSizeSaid)
+{
+    struct stat status = {};
+    ASSERT_EQ(::stat("/proc/self/maps", &status), 0);
+    ASSERT_EQ(status.st_size, 0) << "the size this file claims";
+
+    std::string text = "old";
+    EXPECT_EQ(ReadRegularFile("/proc/self/maps", 64, text), FileRead::TooLarge);
+    EXPECT_TRUE(text.empty());
+    std::vector<unsigned char> bytes(5);
+    EXPECT_EQ(ReadRegularFile("/proc/self/maps", 64, bytes), FileRead::TooLarge);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(ReadRegularFile("/proc/self/maps", 1 << 24, text), FileRead::Done);
+    EXPECT_GT(text.size(), 64u);
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/SoundClip.h"
@@ -51,6 +52,58 @@ std::vector<unsigned char> SineOgg(const TempFolder& folder, const std::vector<d
 {
     return Bytes(EncodeOgg(folder, SinePcm(amplitudes), int(amplitudes.size()), kRate));
 }
+
+// A WAV file of the given "fmt " chunk fields (and extension) around the data.
+std::string Wav(uint16_t format, uint16_t channels, uint16_t blockAlign, uint16_t bits, const std::string& extension,
+                const std::string& data)
+{
+    auto u32 = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    auto u16 = [](uint16_t value) { return std::string(reinterpret_cast<const char*>(&value), 2); };
+    const std::string fmt = u16(format) + u16(channels) + u32(kRate) + u32(kRate * blockAlign) + u16(blockAlign) +
+                            u16(bits) + (extension.empty() ? "" : u16(uint16_t(extension.size())) + extension);
+    const std::string body = "WAVEfmt " + u32(uint32_t(fmt.size())) + fmt + "data" + u32(uint32_t(data.size())) + data;
+    return "RIFF" + u32(uint32_t(body.size())) + body;
+}
+
+// The largest block SDL is asked for while it lives: SDL's allocator, passed through.
+class SdlAllocationSpy
+{
+public:
+    SdlAllocationSpy()
+    {
+        SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+        largest = 0;
+        SDL_SetMemoryFunctions(Malloc, Calloc, Realloc, free_);
+    }
+    ~SdlAllocationSpy() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
+    static size_t largest;
+
+private:
+    static void* Malloc(size_t size)
+    {
+        largest = std::max(largest, size);
+        return malloc_(size);
+    }
+    static void* Calloc(size_t count, size_t size)
+    {
+        largest = std::max(largest, count * size);
+        return calloc_(count, size);
+    }
+    static void* Realloc(void* block, size_t size)
+    {
+        largest = std::max(largest, size);
+        return realloc_(block, size);
+    }
+    static SDL_malloc_func malloc_;
+    static SDL_calloc_func calloc_;
+    static SDL_realloc_func realloc_;
+    static SDL_free_func free_;
+};
+size_t SdlAllocationSpy::largest = 0;
+SDL_malloc_func SdlAllocationSpy::malloc_ = nullptr;
+SDL_calloc_func SdlAllocationSpy::calloc_ = nullptr;
+SDL_realloc_func SdlAllocationSpy::realloc_ = nullptr;
+SDL_free_func SdlAllocationSpy::free_ = nullptr;
 
 float Peak(const SoundClip& clip, int channel)
 {
@@ -211,5 +264,80 @@ TEST(SoundClipTest, AClipLongerThanTheSoundLeftIsRefusedBeforeItIsHeld)
         EXPECT_FALSE(DecodeSoundClip(c.bytes, clip, error, c.samples - 1)) << c.name;
         EXPECT_EQ(error, "decodes to more than the " + std::to_string(c.samples - 1) + " samples of sound left to hold")
             << c.name;
+    }
+}
+
+// ADPCM decodes to four times its size, and SDL allocates the whole decoded sound before it can be
+// looked at: a file at the 256 MiB limit cost a gigabyte before it was refused. How long the sound is
+// comes from the header, before SDL decodes anything; a file within the bound decodes to exactly that.
+TEST(SoundClipTest, AWavLongerThanTheSoundLeftIsRefusedFromItsHeader)
+{
+    constexpr size_t kBlocks = 64;
+    constexpr uint16_t kBlock = 256;
+    auto u16 = [](uint16_t value) { return std::string(reinterpret_cast<const char*>(&value), 2); };
+    // IMA: a block holds a 4-byte header and 252 bytes of nibbles, 505 frames.
+    std::string ima;
+    for (size_t block = 0; block < kBlocks; ++block)
+        ima += std::string(kBlock, '\0');
+    // Microsoft: a 7-byte header (predictor 0, delta 16, two samples) and 249 bytes, 500 frames; the
+    // extension gives the frames of a block and the seven standard coefficient pairs.
+    std::string microsoft;
+    for (size_t block = 0; block < kBlocks; ++block)
+        microsoft += std::string(1, '\0') + u16(16) + u16(0) + u16(0) + std::string(kBlock - 7, '\0');
+    std::string coefficients;
+    for (int16_t value : {256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232})
+        coefficients += u16(static_cast<uint16_t>(value));
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        size_t frames;
+    } cases[] = {
+        {"IMA ADPCM", Wav(0x11, 1, kBlock, 4, u16(505), ima), kBlocks * 505},
+        {"Microsoft ADPCM", Wav(2, 1, kBlock, 4, u16(500) + u16(7) + coefficients, microsoft), kBlocks * 500},
+        {"16-bit PCM", Wav(1, 1, 2, 16, "", std::string(kBlocks * kBlock, '\0')), kBlocks * kBlock / 2},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<unsigned char> bytes = Bytes(c.bytes);
+        SoundClip clip;
+        std::string error;
+        ASSERT_TRUE(DecodeSoundClip(bytes, clip, error, c.frames)) << c.name << ": " << error;
+        EXPECT_EQ(clip.frames, c.frames) << c.name;
+
+        SdlAllocationSpy spy;
+        EXPECT_FALSE(DecodeSoundClip(bytes, clip, error, c.frames / 4)) << c.name;
+        EXPECT_EQ(error, "decodes to more than the " + std::to_string(c.frames / 4) + " samples of sound left to hold")
+            << c.name;
+        EXPECT_LT(SdlAllocationSpy::largest, 1024u) << c.name << ": nothing decoded, not even the data read";
+    }
+}
+
+// A data chunk that ends inside a frame of three channels (kept as two), also when the header's frame
+// size belies its channels: the clip holds whole frames only, frames times channels samples.
+TEST(SoundClipTest, AWavEndingInsideAFrameKeepsWholeFramesOnly)
+{
+    std::string samples;
+    for (int i = 0; i < 77; ++i)
+    {
+        const int16_t sample = int16_t(1000 * (i % 7));
+        samples.append(reinterpret_cast<const char*>(&sample), 2);
+    }
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"three channels, six-byte frames, cut inside the 26th", Wav(1, 3, 6, 16, "", samples)},
+        {"three channels claiming two-byte frames", Wav(1, 3, 2, 16, "", samples)},
+    };
+    for (const auto& c : cases)
+    {
+        SoundClip clip;
+        std::string error;
+        ASSERT_TRUE(DecodeSoundClip(Bytes(c.bytes), clip, error)) << c.name << ": " << error;
+        EXPECT_EQ(clip.channels, 2) << c.name;
+        EXPECT_GT(clip.frames, 0u) << c.name;
+        EXPECT_EQ(clip.samples.size(), clip.frames * 2) << c.name;
     }
 }
