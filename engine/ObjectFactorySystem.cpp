@@ -202,16 +202,19 @@ Object* ObjectFactorySystem::MakeObject(const std::string& archetypeName, bool c
 
 bool ObjectFactorySystem::Cached(const std::string& archetypeName, Object*& archetype, int& baseChain) const
 {
-    for (auto entry = archetypes.rbegin(); entry != archetypes.rend(); ++entry)
-    {
-        if (entry->name == archetypeName)
-        {
-            archetype = entry->archetype;
-            baseChain = entry->baseChain;
-            return true;
-        }
-    }
-    return false;
+    const auto found = cacheIndex.find(archetypeName);
+    if (found == cacheIndex.end() || found->second >= archetypes.size())
+        return false;
+    const ArchetypeEntry& entry = archetypes[found->second];
+    archetype = entry.archetype;
+    baseChain = entry.baseChain;
+    return true;
+}
+
+void ObjectFactorySystem::Remember(Object* archetype, const std::string& name, int baseChain)
+{
+    cacheIndex[name] = archetypes.size();
+    archetypes.push_back({archetype, name, baseChain});
 }
 
 Object* ObjectFactorySystem::FindArchetype(const std::string& archetypeName, int& baseChain)
@@ -264,7 +267,7 @@ Object* ObjectFactorySystem::LoadAlone(const std::string& archetypeName, int& ba
         if (!refused.empty() && !builtForOneUse.empty() && builtForOneUse.back() == archetype)
         {
             builtForOneUse.pop_back();
-            archetypes.push_back({archetype, next, chain});
+            Remember(archetype, next, chain);
         }
         waiting.pop_back();
         if (waiting.empty())
@@ -300,7 +303,7 @@ Object* ObjectFactorySystem::LoadArchetype(const std::string& archetypeName, int
         Trace(2) << "[ObjectFactorySystem] Refused archetype name outside \"" << kArchetypeFolder << "\": \""
                  << archetypeName << "\"\n";
         Trace(2) << "[ObjectFactorySystem] Failed to make object out of: \"" << archetypeName << "\"\n";
-        archetypes.push_back({nullptr, archetypeName});
+        Remember(nullptr, archetypeName);
         return nullptr;
     }
     if (objectsLeft == 0)
@@ -314,7 +317,7 @@ Object* ObjectFactorySystem::LoadArchetype(const std::string& archetypeName, int
     if (!stream.IsValid())
     {
         Trace(2) << "[ObjectFactorySystem] Failed to make object out of: \"" << archetypeName << "\"\n";
-        archetypes.push_back({nullptr, archetypeName});
+        Remember(nullptr, archetypeName);
         return nullptr;
     }
     loading.push_back({archetypeName, childDepth, false});
@@ -324,7 +327,7 @@ Object* ObjectFactorySystem::LoadArchetype(const std::string& archetypeName, int
     if (cut)
         builtForOneUse.push_back(archetype);
     else
-        archetypes.push_back({archetype, archetypeName, baseChain});
+        Remember(archetype, archetypeName, baseChain);
     return archetype;
 }
 
@@ -495,6 +498,7 @@ void ObjectFactorySystem::ClearArchetypes()
 {
     std::vector<ArchetypeEntry> doomed;
     doomed.swap(archetypes);
+    cacheIndex.clear();
     for (ArchetypeEntry& entry : doomed)
         if (entry.archetype)
             Object::DeleteTree(entry.archetype);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/BaseSystem.h"
@@ -107,9 +108,14 @@ private:
     // Marks the loads under way whose form a limit has just cut: all of them, or, for children nested too
     // deep, those that did not start at the top of a tree.
     void CutLoads(bool childrenTooDeep);
+    // Appends to the cache; a later entry of the same name answers in place of an earlier one.
+    void Remember(Object* archetype, const std::string& name, int baseChain = 0);
     // Name is the file name up to its last "."; only ".json" entries are archetypes.
     void PreloadEntry(const std::string& extension, const std::string& stem);
 
+    // Where each name's latest entry sits in archetypes: a folder of thousands of archetypes is looked up
+    // once per load and per link, and a walk of the whole cache each time made the preload quadratic.
+    std::unordered_map<std::string, size_t> cacheIndex;
     std::vector<Load> loading;           // innermost last
     std::vector<std::string> tooDeep;    // loads refused for lying too deep, since the outermost began
     std::vector<Object*> builtForOneUse; // cut archetypes, deleted when the request ends
