@@ -26,6 +26,9 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # Mesa's render threads still running at exit can crash the leak checker's stop-the-world; the tests'
 # small frames do not need them.
 export LP_NUM_THREADS=0
+# Mesa writes its shader cache from a thread at the lowest priority, and closing the display waits for it:
+# on a machine loaded several times over, a game's exit waited minutes for that thread to be scheduled.
+export MESA_SHADER_CACHE_DISABLE=true
 # No sound card here: the game's sound goes nowhere unless a test sends it to SDL's disk driver itself.
 export SDL_AUDIODRIVER=dummy
 # The virtual display is X11; probing for Wayland first loads and unloads libraries that leak.
