@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -8,6 +7,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <time.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,13 @@ using namespace R37;
 namespace
 {
 std::vector<std::string> events;
+
+double ThreadProcessorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // Logs what happens to it as "<what> <object>" (with "<-other" for contacts); optional hooks run
 // inside Initialize and Update.
@@ -234,7 +242,8 @@ TEST_F(ObjectManagerTest, NewcomersTakeThePlacesInsertingEachInTurnGave)
 }
 
 // A scene of a million objects froze its first frame for minutes (88 s in the pending step alone). The
-// bound is generous: it only tells a linear step from one that moves the list for every newcomer.
+// bound is generous: it only tells a linear step from one that moves the list for every newcomer. It is
+// this thread's processor time, which other work on the machine does not stretch.
 TEST_F(ObjectManagerTest, AMillionNewcomersStartInOneUpdate)
 {
     constexpr size_t kCount = 1000000;
@@ -245,10 +254,9 @@ TEST_F(ObjectManagerTest, AMillionNewcomersStartInOneUpdate)
         object->drawPriority = static_cast<float>(random() % 5000);
         manager.AddObject(object);
     }
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadProcessorSeconds();
     manager.Update(0.0f);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 60.0);
+    EXPECT_LT(ThreadProcessorSeconds() - start, 60.0);
     ASSERT_EQ(manager.objects.size(), kCount);
     EXPECT_TRUE(manager.pending.empty());
     // In priority order, ties in the order added (identifiers grow with each object made).
