@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -154,6 +155,45 @@ TEST(FramePacingBinary, OnTheOffscreenDriverTheGameHoldsTheDisplaysRateOnAFracti
 
     game.Signal(SIGTERM);
     EXPECT_EQ(game.WaitForExit(), 0) << game.Errors();
+}
+
+// A 144 Hz display whose presenting waits and whose rate the system does not report (the virtual display
+// reports none, as some drivers do): taken as 60 Hz, it was paced to 60 on top of its own wait, and most
+// frames stayed on the screen for two or three refreshes. A preloaded library stands in for it: the swap
+// accepts vertical sync and blocks to the next 1/144 s. The game never paces it. Load may slow its frames
+// below the display's rate, so only the pace is checked.
+TEST(FramePacingBinary, AFastDisplayWhoseRateIsUnknownIsNeverPaced)
+{
+    const std::string why = R37::Testing::WhyNoDesktop(true);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    TempFolder working;
+    ASSERT_NO_FATAL_FAILURE(CopyGameWithFrameLog(working));
+    GameProcess game(working.path);
+    game.SetEnvironment("LD_PRELOAD", R37_VSYNC_SHIM);
+    game.SetEnvironment("R37_VSYNC_RATE", "144");
+    const std::string stats = game.user.path + "/vsync.txt";
+    game.SetEnvironment("R37_VSYNC_STATS", stats.c_str());
+    // The sanitizers' runtime would otherwise insist on coming first.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
+    game.SetEnvironment("ASAN_OPTIONS", options.c_str());
+    ASSERT_TRUE(game.Start());
+
+    const Measured measured = Measure(game, 2, 8);
+    ASSERT_EQ(measured.lines.size(), 8u) << game.Errors();
+    for (const FrameLine& line : measured.lines)
+        EXPECT_EQ(line.pacedRate, 0) << "not paced";
+    EXPECT_THAT(game.Log(), testing::Not(testing::HasSubstr("Frames paced to")));
+    EXPECT_THAT(game.Log(), testing::Not(testing::HasSubstr("Vertical sync refused")));
+
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.WaitForExit(), 0) << game.Errors();
+    long frames = 0;
+    long shownOnce = 0;
+    std::sscanf(R37::Testing::ReadFile(stats).c_str(), "frames %ld shown-once %ld", &frames, &shownOnce);
+    std::printf("144 Hz, rate unknown: %.1f frames a second; %ld of %ld frames shown for one refresh\n",
+                measured.frames / measured.seconds, shownOnce, frames);
 }
 
 // Under a window manager, a minimised window is paced lower (20 Hz), and gets its display's pace back once
