@@ -5,8 +5,11 @@
  * frames wait to be shown (1: double buffered, 2: triple buffered). Refreshes fall on whole multiples of the
  * interval of CLOCK_MONOTONIC.
  * Environment: R37_VSYNC_RATE (Hz, 144 if unset), R37_VSYNC_QUEUE (1 if unset), R37_VSYNC_REPORTED_RATE (the
- * rate SDL_GetCurrentDisplayMode reports; SDL's own if unset), R37_VSYNC_STATS (a file that gets, at exit,
- * "frames <n> shown-once <m>": how many frames were shown, and how many stayed for exactly one refresh).
+ * rate SDL_GetCurrentDisplayMode reports; SDL's own if unset), R37_VSYNC_RATE_FILE (a file holding the rate,
+ * read at each swap and each look at the mode, which it also sets: a test changes the display's mode through
+ * it), R37_VSYNC_REFUSED (set: vertical sync stays as the driver answers, and swaps do not block; only the
+ * mode is ours), R37_VSYNC_STATS (a file that gets, at exit, "frames <n> shown-once <m>": how many frames
+ * were shown, and how many stayed for exactly one refresh).
  * Linux only; SDL 2's entry points. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -46,11 +49,27 @@ static int EnvironmentNumber(const char* name, int fallback)
     return value > 0 ? value : fallback;
 }
 
+/* The rate in the rate file; 0 without one. */
+static int FileRate(void)
+{
+    const char* path = getenv("R37_VSYNC_RATE_FILE");
+    FILE* file = path ? fopen(path, "r") : NULL;
+    int rate = 0;
+    if (file)
+    {
+        if (fscanf(file, "%d", &rate) != 1)
+            rate = 0;
+        fclose(file);
+    }
+    return rate > 0 ? rate : 0;
+}
+
 int SDL_GL_SetSwapInterval(int wanted)
 {
     int (*real)(int) = (int (*)(int))dlsym(RTLD_NEXT, "SDL_GL_SetSwapInterval");
-    if (real)
-        real(wanted);
+    int result = real ? real(wanted) : -1;
+    if (getenv("R37_VSYNC_REFUSED"))
+        return result;
     swapInterval = wanted;
     return 0;
 }
@@ -72,6 +91,9 @@ void SDL_GL_SwapWindow(SDL_Window* window)
         interval = 1000000000 / EnvironmentNumber("R37_VSYNC_RATE", 144);
         queue = EnvironmentNumber("R37_VSYNC_QUEUE", 1) >= 2 ? 2 : 1;
     }
+    const int fileRate = FileRate();
+    if (fileRate > 0)
+        interval = 1000000000 / fileRate;
     int64_t at = (Now() / interval + 1) * interval;
     if (shownAt[0] != 0)
     {
@@ -95,6 +117,9 @@ int SDL_GetCurrentDisplayMode(int display, SDL_DisplayMode* mode)
     int result = real ? real(display, mode) : -1;
     if (result == 0 && getenv("R37_VSYNC_REPORTED_RATE"))
         mode->refresh_rate = EnvironmentNumber("R37_VSYNC_REPORTED_RATE", 0);
+    const int fileRate = FileRate();
+    if (result == 0 && fileRate > 0)
+        mode->refresh_rate = fileRate;
     return result;
 }
 
