@@ -221,10 +221,10 @@ void EngineCore::RunFrameLoop(FrameTimer& timer)
         if (pacer && (displayChanged || lineWritten))
         {
             displayChanged = false;
-            const int now = DisplayRate(*this);
-            if (now != rate)
+            const int current = DisplayRate(*this);
+            if (current != rate)
             {
-                rate = now;
+                rate = current;
                 if (rate > 0)
                     Trace(1) << "[EngineCore] The display refreshes at " << rate << " Hz.\n";
                 else

@@ -32,9 +32,9 @@ FramePacer::Evidence FramePacer::Weigh(int64_t frameNanoseconds, PresentWait pre
     // a window just moved to a faster display, or one whose rate is reported wrong, still shows it.
     if (!presented.preempted)
         return Evidence::Waited;
-    // No display we support refreshes in under half of this.
-    const int64_t shortFrame = (interval > 0 ? interval : fastestInterval) / 2;
-    return frameNanoseconds < shortFrame ? Evidence::DidNotWait : Evidence::None;
+    // No display we support refreshes in under twice this. Not the rate as reported: until a changed mode
+    // is read, that may be a slower display's.
+    return frameNanoseconds < fastestInterval / 2 ? Evidence::DidNotWait : Evidence::None;
 }
 
 FramePacer::Verdict FramePacer::Judge(int64_t now, Showing showing, PresentWait presented) const

@@ -5,8 +5,7 @@
 // 360 Hz, and many systems cannot tell theirs):
 // - a present that held the thread (PresentWait) waited for the display, unless another program had the
 //   core meanwhile; a waiting display holds it for much of its interval, whatever its rate;
-// - a present that returned at once, or a frame under half the interval (of the fastest display where the
-//   rate is unknown), did not;
+// - a present that returned at once, or a frame under half the fastest display's interval, did not;
 // - anything else tells nothing. The thread being preempted elsewhere in the frame does not matter.
 // Several frames in a row that did not wait start the pacing; every few seconds a few frames run unpaced,
 // and pacing stops when most of them waited. One stall never decides either way.

@@ -197,7 +197,7 @@ TEST(FramePacerTest, ADisplayChangeFrom60To144HzHoldsTheNewRate)
         loop.FrameOn(at60, 2 * ms);
     WaitingDisplay at144(IntervalOf(144));
     for (int i = 0; i < 144; ++i)
-        loop.FrameOn(at144, 2 * ms); // frames short of half the rate still read: they waited
+        loop.FrameOn(at144, 2 * ms, true); // short of half of 60 Hz, each present losing its core
     loop.pacer.SetDisplayInterval(IntervalOf(144));
     for (int i = 0; i < 1000; ++i)
         loop.FrameOn(at144, 2 * ms);
@@ -264,7 +264,8 @@ TEST(FramePacerTest, EightFramesInARowThatDidNotWaitStartThePace)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(busy.Frame(2 * ms), 0);
     EXPECT_EQ(busy.Frame(40 * ms, 30 * ms, true), 0) << "another program had the core: tells nothing";
-    EXPECT_EQ(busy.Frame(2 * ms, 2 * ms, true), 0) << "short of half the interval all the same: did not wait";
+    EXPECT_EQ(busy.Frame(2 * ms, 2 * ms, true), 0) << "tells nothing either, though short of half of 60 Hz";
+    EXPECT_EQ(busy.Frame(500 * us, 600 * us, true), 0) << "too short for any display: did not wait";
     EXPECT_EQ(busy.UnpacedBeforeASleep(2 * ms, 20), 1) << "the eighth";
     EXPECT_EQ(busy.slept, display - 2 * ms - swapAtOnce) << "held to one interval after the previous frame ended";
     for (int i = 0; i < 10; ++i)
