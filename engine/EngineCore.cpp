@@ -1,6 +1,7 @@
 #include "engine/EngineCore.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "engine/DataName.h"
 #include "engine/FrameLog.h"
@@ -16,22 +17,38 @@ namespace R37
 {
 namespace
 {
-// The display's interval, and whether presenting may wait for it; never waits without a device or with
+// The window's display's refresh rate in Hz; 0 where the system cannot tell, or there is no window.
+int DisplayRate(EngineCore& engine)
+{
+    GraphicsSystem* graphics = engine.GetSystem<GraphicsSystem>();
+    return graphics ? Platform::DisplayRefreshRate(graphics->d3d.device.window) : 0;
+}
+
+int64_t IntervalOf(int rate)
+{
+    return rate > 0 ? 1000000000 / rate : 0;
+}
+
+// Paces frames to the display, where presenting may not wait for it; none without a device or with
 // framePacing off. Logs a refused vertical sync.
-FramePacer MakePacer(EngineCore& engine)
+std::optional<FramePacer> MakePacer(EngineCore& engine, int rate)
 {
     GraphicsSystem* graphics = engine.GetSystem<GraphicsSystem>();
     if (!engine.framePacing || !graphics || !graphics->d3d.IsReady())
-        return FramePacer(0, FramePacer::VerticalSync::Refused);
-    int rate = Platform::DisplayRefreshRate(graphics->d3d.device.window);
-    if (rate <= 0)
-        rate = 60; // the usual display, where the system cannot tell
+        return std::nullopt;
     if (!graphics->d3d.verticalSync)
     {
-        Trace(1) << "[EngineCore] Vertical sync refused: frames paced to " << rate << " Hz.\n";
-        return FramePacer(1000000000 / rate, FramePacer::VerticalSync::Refused);
+        FramePacer pacer(IntervalOf(rate), FramePacer::VerticalSync::Refused);
+        Trace(1) << "[EngineCore] Vertical sync refused: frames paced to " << pacer.PacedRate() << " Hz.\n";
+        return pacer;
     }
-    return FramePacer(1000000000 / rate, FramePacer::VerticalSync::Accepted);
+    return FramePacer(IntervalOf(rate), FramePacer::VerticalSync::Accepted);
+}
+
+PresentWait TakePresentWait(EngineCore& engine)
+{
+    GraphicsSystem* graphics = engine.GetSystem<GraphicsSystem>();
+    return graphics ? graphics->d3d.TakePresentWait() : PresentWait{};
 }
 
 FramePacer::Showing WindowShowing(EngineCore& engine)
@@ -167,33 +184,54 @@ void EngineCore::Exit()
 
 void EngineCore::RunFrameLoop(FrameTimer& timer)
 {
-    FramePacer pacer = MakePacer(*this);
+    int rate = DisplayRate(*this);
+    std::optional<FramePacer> pacer = MakePacer(*this, rate);
     FrameLog log;
-    int pacedRate = pacer.PacedRate();
+    int pacedRate = pacer ? pacer->PacedRate() : 0;
+    displayChanged = false;
     while (enabled)
     {
         float dt = timer.NextFrameTime(resetFrameTime);
         timer.MarkUpdateStart();
         Update(dt);
         Render();
-        const FramePacer::Showing showing = WindowShowing(*this);
-        // A frame with time to spare is shown before the wait, not after it; a late one is swapped while the
-        // next frame's update runs (or as that frame opens, where the presenter cannot run).
-        if (pacer.WillWait(showing))
-            if (GraphicsSystem* graphics = GetSystem<GraphicsSystem>())
-                graphics->d3d.CompletePresent();
-        // Inside the measured frame, where a vertical sync wait would be: dt stays the frame's length.
-        pacer.Wait(showing);
-        timer.MarkRenderEnd();
-        if (pacer.PacedRate() != pacedRate)
+        if (pacer)
         {
-            pacedRate = pacer.PacedRate();
+            const FramePacer::Showing showing = WindowShowing(*this);
+            const PresentWait presented = TakePresentWait(*this);
+            // A frame with time to spare is shown before the wait, not after it; a late one is swapped while
+            // the next frame's update runs (or as that frame opens, where the presenter cannot run).
+            if (pacer->WillWait(showing, presented))
+                if (GraphicsSystem* graphics = GetSystem<GraphicsSystem>())
+                    graphics->d3d.CompletePresent();
+            // Inside the measured frame, where a vertical sync wait would be: dt stays the frame's length.
+            pacer->Wait(showing, presented);
+        }
+        timer.MarkRenderEnd();
+        if (pacer && pacer->PacedRate() != pacedRate)
+        {
+            pacedRate = pacer->PacedRate();
             if (pacedRate > 0)
                 Trace(1) << "[EngineCore] Frames paced to " << pacedRate << " Hz.\n";
             else
                 Trace(1) << "[EngineCore] Presenting waits for the display: frames no longer paced.\n";
         }
-        log.Count(timer.LastFrameNanoseconds(), pacedRate);
+        // Some systems change a display's mode without telling: its rate is also read once a second.
+        const bool lineWritten = log.Count(timer.LastFrameNanoseconds(), pacedRate);
+        if (pacer && (displayChanged || lineWritten))
+        {
+            displayChanged = false;
+            const int current = DisplayRate(*this);
+            if (current != rate)
+            {
+                rate = current;
+                if (rate > 0)
+                    Trace(1) << "[EngineCore] The display refreshes at " << rate << " Hz.\n";
+                else
+                    Trace(1) << "[EngineCore] The display's refresh rate is unknown.\n";
+                pacer->SetDisplayInterval(IntervalOf(rate));
+            }
+        }
     }
 }
 

@@ -68,12 +68,13 @@ public:
 
     // Frames while the running flag (enabled) is set; the flag is tested before the first frame. Unless
     // framePacing is off, frames are held to the display's refresh rate wherever presenting does not wait
-    // for it (see FramePacer).
+    // for it (see FramePacer). The rate is read again after displayChanged, and with each frame line.
     void RunFrameLoop(FrameTimer& timer);
 
     std::string title = "Mirrel-TheHillGleaner";
     std::string dataFolder;      // the per-user folder, ending in a separator
     bool resetFrameTime = false; // set when the window moved or was resized: next dt is 0
+    bool displayChanged = false; // set when the window moved or a display changed: its rate is read again
     int exitStatus = 0;          // the program's exit status: non-zero when it ended with nothing to play
     bool framePacing = true;     // off: frames run back to back without vertical sync (benchmarks, tests)
     std::vector<BaseSystem*> systems; // owned, creation order

@@ -8,19 +8,19 @@ namespace R37
 {
 FrameLog::FrameLog(FrameTimer::Clock clock_) : clock(std::move(clock_)) {}
 
-void FrameLog::Count(int64_t frameNanoseconds, int pacedRate)
+bool FrameLog::Count(int64_t frameNanoseconds, int pacedRate)
 {
     const int64_t now = clock();
     if (start == 0)
     {
         start = now; // the first frame's start-up is no part of the rate
-        return;
+        return false;
     }
     ++frames;
     if (frameNanoseconds > longest)
         longest = frameNanoseconds;
     if (now - start < period)
-        return;
+        return false;
     char line[160];
     std::snprintf(line, sizeof line, "[EngineCore] %d frames in %.3f s, the longest %.1f ms; ", frames,
                   static_cast<double>(now - start) / 1e9, static_cast<double>(longest) / 1e6);
@@ -32,5 +32,6 @@ void FrameLog::Count(int64_t frameNanoseconds, int pacedRate)
     start = now;
     frames = 0;
     longest = 0;
+    return true;
 }
 }

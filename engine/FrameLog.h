@@ -15,8 +15,9 @@ public:
     explicit FrameLog(FrameTimer::Clock clock = FrameTimer::SteadyNanoseconds);
 
     // After each frame: its length as the frame timer measured it (dt of the next frame, before any reset
-    // or cap), and the rate the loop holds frames to (0: nothing of ours holds them back).
-    void Count(int64_t frameNanoseconds, int pacedRate);
+    // or cap), and the rate the loop holds frames to (0: nothing of ours holds them back). True when it
+    // wrote a line.
+    bool Count(int64_t frameNanoseconds, int pacedRate);
 
     static constexpr int64_t period = 1000000000; // a line a second
 

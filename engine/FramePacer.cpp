@@ -1,78 +1,99 @@
 #include "engine/FramePacer.h"
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <thread>
 
-#include "platform/Scheduling.h"
-
 namespace R37
 {
-FramePacer::FramePacer(int64_t displayInterval, VerticalSync sync_, FrameTimer::Clock clock_, Sleep sleep_,
-                       Preemptions preemptions_)
-    : interval(displayInterval), sync(sync_), clock(std::move(clock_)), sleep(std::move(sleep_)),
-      preemptions(std::move(preemptions_))
+FramePacer::FramePacer(int64_t displayInterval, VerticalSync sync_, FrameTimer::Clock clock_, Sleep sleep_)
+    : interval(std::max<int64_t>(displayInterval, 0)), sync(sync_), clock(std::move(clock_)),
+      sleep(std::move(sleep_))
 {
     heldTo = HeldTo(state, Showing::Shown);
 }
 
-FramePacer::Verdict FramePacer::Judge(int64_t now, Showing showing) const
+void FramePacer::SetDisplayInterval(int64_t displayInterval)
+{
+    displayInterval = std::max<int64_t>(displayInterval, 0);
+    if (displayInterval == interval)
+        return;
+    interval = displayInterval;
+    if (state.phase == Phase::Pacing)
+        state = Verdict{Phase::Checking};
+}
+
+FramePacer::Evidence FramePacer::Weigh(int64_t frameNanoseconds, PresentWait presented) const
+{
+    if (presented.nanoseconds < atOnce)
+        return Evidence::DidNotWait;
+    // A held present is the display's doing unless another program had the core, whatever the rate said:
+    // a window just moved to a faster display, or one whose rate is reported wrong, still shows it.
+    if (!presented.preempted)
+        return Evidence::Waited;
+    // No display we support refreshes in under twice this. Not the rate as reported: until a changed mode
+    // is read, that may be a slower display's.
+    return frameNanoseconds < fastestInterval / 2 ? Evidence::DidNotWait : Evidence::None;
+}
+
+FramePacer::Verdict FramePacer::Judge(int64_t now, Showing showing, PresentWait presented) const
 {
     Verdict next = state;
-    if (sync == VerticalSync::Refused || interval <= 0)
+    if (sync == VerticalSync::Refused)
         return next;
     if (showing != Showing::Shown)
-        return Verdict{Phase::Watching, 0, 0, 0}; // paced by the window's state; watched afresh once shown
+        return Verdict{}; // paced by the window's state; watched afresh once shown
     if (frameStart == 0)
         return next; // the first frame: nothing measured yet
-    const bool isShort = now - frameStart < interval / 2;
-    // Another program taking the core only makes a frame longer: a long one then tells nothing.
-    const bool counts = isShort || preemptions() == preemptionsAtStart;
+    const Evidence evidence = Weigh(now - frameStart, presented);
     switch (next.phase)
     {
     case Phase::Watching:
-        if (!counts)
-            break;
-        next.shortRun = isShort ? next.shortRun + 1 : 0;
-        if (next.shortRun >= shortFramesToPace)
-            next = Verdict{Phase::Pacing, 0, 0, 0};
+        if (evidence == Evidence::Waited)
+            next.run = 0;
+        else if (evidence == Evidence::DidNotWait && ++next.run >= framesToPace)
+            next = Verdict{Phase::Pacing};
         break;
     case Phase::Pacing:
         if (++next.counted < framesBetweenChecks)
             break;
-        next = Verdict{Phase::Checking, 0, 0, 0};
+        next = Verdict{Phase::Checking};
         [[fallthrough]]; // this frame, left unpaced, is the check's first
     case Phase::Checking:
+    {
         ++next.counted;
-        if (counts)
+        if (evidence != Evidence::None)
         {
-            next.shortRun = isShort ? next.shortRun + 1 : 0;
-            next.longRun = isShort ? 0 : next.longRun + 1;
+            next.history = (next.history << 1) | (evidence == Evidence::Waited ? 1u : 0u);
+            next.run = evidence == Evidence::Waited ? 0 : next.run + 1;
         }
-        if (next.longRun >= shortFramesToPace)
-            next = Verdict{Phase::Watching, 0, 0, 0}; // presenting waits again
-        else if (next.shortRun >= shortFramesToPace || next.counted >= checkFramesAtMost)
-            next = Verdict{Phase::Pacing, 0, 0, 0};
+        // Most of the last frames, not all: a driver's queue filling after the pace, or a frame whose work
+        // ended just before the display's refresh, returns at once now and then.
+        const size_t waited = std::bitset<checkWindow>(next.history).count();
+        if (waited >= size_t(waitsToStop))
+            next = Verdict{}; // presenting waits again
+        else if (next.run >= framesToPace || next.counted >= checkFramesAtMost)
+            next = Verdict{Phase::Pacing};
         break;
+    }
     }
     return next;
 }
 
 int64_t FramePacer::HeldTo(const Verdict& verdict, Showing showing) const
 {
-    if (interval <= 0)
-        return 0;
     if (showing == Showing::Minimized)
-        return std::max(interval, minimizedInterval);
+        return std::max(Pace(), minimizedInterval);
     if (showing == Showing::Hidden || sync == VerticalSync::Refused || verdict.phase == Phase::Pacing)
-        return interval;
+        return Pace();
     return 0;
 }
 
-void FramePacer::Wait(Showing showing)
+void FramePacer::Wait(Showing showing, PresentWait presented)
 {
     const int64_t now = clock();
-    state = Judge(now, showing);
+    state = Judge(now, showing, presented);
     heldTo = HeldTo(state, showing);
     const int64_t next = lastEnd + heldTo;
     if (heldTo > 0 && lastEnd != 0 && now < next)
@@ -86,13 +107,12 @@ void FramePacer::Wait(Showing showing)
         lastEnd = now;
         frameStart = now;
     }
-    preemptionsAtStart = preemptions();
 }
 
-bool FramePacer::WillWait(Showing showing) const
+bool FramePacer::WillWait(Showing showing, PresentWait presented) const
 {
     const int64_t now = clock();
-    const int64_t held = HeldTo(Judge(now, showing), showing);
+    const int64_t held = HeldTo(Judge(now, showing, presented), showing);
     return held > 0 && lastEnd != 0 && now < lastEnd + held;
 }
 
@@ -100,16 +120,11 @@ int FramePacer::PacedRate() const
 {
     if (heldTo <= 0 && state.phase != Phase::Checking)
         return 0;
-    return int(1000000000 / (heldTo > 0 ? heldTo : interval));
+    return int(1000000000 / (heldTo > 0 ? heldTo : Pace()));
 }
 
 void FramePacer::SleepNanoseconds(int64_t nanoseconds)
 {
     std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds));
-}
-
-int64_t FramePacer::ThreadPreemptions()
-{
-    return Platform::ThreadPreemptions();
 }
 }

@@ -203,7 +203,11 @@ LResult PlatformSystem::WndProc(WindowHandle window, uint32_t message, WParam wP
         return 0;
     case Message::Move:
         engine.resetFrameTime = true; // the time spent moving is no game time
+        engine.displayChanged = true; // it may have crossed to another display
         return 0;
+    case Message::DisplayChange:
+        engine.displayChanged = true;
+        return handled ? 0 : DefaultWindowProc(window, message, wParam, lParam);
     case Message::Size:
         // No modal sizing loop here to report the drag: every size change zeroes the next frame's time.
         engine.resetFrameTime = true;

@@ -15,17 +15,24 @@ LogFile::~LogFile()
 LogFile::OpenResult LogFile::Open(const std::string& path)
 {
     Close();
-    // No O_TRUNC: what is there is looked at before anything of it changes. O_NONBLOCK: a FIFO without
-    // a reader fails at once instead of waiting.
-    int opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (opened < 0)
-        return errno == ELOOP || errno == ENXIO || errno == EISDIR ? OpenResult::Refused : OpenResult::Missing;
-    struct stat status = {};
-    if (::fstat(opened, &status) != 0 || !S_ISREG(status.st_mode) || ::ftruncate(opened, 0) != 0)
+    // What is there is looked at before anything of it changes. A regular file is replaced by a new one,
+    // not emptied: another name of it (a hard link, as snapshot backups make) keeps its contents.
+    struct stat there = {};
+    if (::lstat(path.c_str(), &there) == 0)
     {
-        ::close(opened);
-        return OpenResult::Refused;
+        if (!S_ISREG(there.st_mode))
+            return OpenResult::Refused;
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            return OpenResult::Missing;
     }
+    else if (errno != ENOENT)
+    {
+        return OpenResult::Missing;
+    }
+    // Exclusive: whatever took the name meanwhile (a link, a FIFO) is neither followed nor opened.
+    int opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (opened < 0)
+        return errno == EEXIST ? OpenResult::Refused : OpenResult::Missing;
     fd = opened;
     written = 0;
     atLineStart = true;

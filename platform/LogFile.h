@@ -1,6 +1,7 @@
-// LogFile: the run's log file, written piece by piece. It is opened only as a regular file: a symbolic
-// link there is not followed (its target would be overwritten), and a FIFO or a device is not written
-// (opening a FIFO would wait for a reader for ever), so the caller's log goes elsewhere instead. It may
+// LogFile: the run's log file, written piece by piece. It starts as a new file, and only where nothing or
+// a regular file is: a symbolic link there is not followed (its target would be overwritten), and a FIFO or
+// a device is not written (opening a FIFO would wait for a reader for ever), so the caller's log goes
+// elsewhere instead. It may
 // be capped: a message repeated every frame must not fill the disk over a long session.
 // POSIX only. Knows nothing of the engine.
 #pragma once
@@ -26,7 +27,8 @@ public:
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    // Creates the file or empties the regular file there; a file open before is closed first.
+    // Creates the file, in place of a regular file there (which is removed, not emptied: a hard link to it
+    // keeps its contents); a file open before is closed first.
     OpenResult Open(const std::string& path);
     void Close();
     bool IsOpen() const { return fd >= 0; }

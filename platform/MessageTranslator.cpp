@@ -99,6 +99,10 @@ bool TranslateWindowEvent(const SDL_WindowEvent& window, WindowMessage& message)
     case SDL_WINDOWEVENT_SHOWN: message.id = Message::ShowWindow; message.wParam = 1; return true;
     case SDL_WINDOWEVENT_HIDDEN: message.id = Message::ShowWindow; message.wParam = 0; return true;
     case SDL_WINDOWEVENT_EXPOSED: message.id = Message::Paint; return true;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        message.id = Message::DisplayChange;
+        message.wParam = WParam(window.data1);
+        return true;
     default: return false; // RESIZED repeats SIZE_CHANGED; enter/leave and the rest mean nothing here
     }
 }
@@ -136,6 +140,10 @@ bool TranslateEvent(const SDL_Event& event, WindowMessage& message)
         message.lParam = MakeLParam(event.motion.x, event.motion.y);
         return true;
     case SDL_WINDOWEVENT: return TranslateWindowEvent(event.window, message);
+    case SDL_DISPLAYEVENT: // connected, disconnected or turned: its mode may be another
+        message.id = Message::DisplayChange;
+        message.wParam = event.display.display;
+        return true;
     default:
         message.id = Message::Other;
         message.wParam = event.type;

@@ -31,6 +31,8 @@ constexpr uint32_t Paint = 0x000F;
 constexpr uint32_t Close = 0x0010;
 constexpr uint32_t Quit = 0x0012;       // never dispatched: the pump stops the game on it
 constexpr uint32_t ShowWindow = 0x0018; // wParam: 1 shown, 0 hidden
+constexpr uint32_t DisplayChange = 0x007E; // the window went to another display, or a display changed;
+                                           // wParam: that display's index
 constexpr uint32_t KeyDown = 0x0100;    // wParam: virtual key; lParam: key flags below
 constexpr uint32_t KeyUp = 0x0101;
 constexpr uint32_t Char = 0x0102;       // wParam: the character's code point

@@ -7,9 +7,11 @@
 #include <string>
 #include <exception>
 
+#include "engine/FrameTimer.h"
 #include "engine/Stream.h"
 #include "engine/TraceSystem.h"
 #include "engine/graphics/GraphicsSystem.h"
+#include "platform/Scheduling.h"
 #include "platform/TextureLoader.h"
 
 namespace R37
@@ -533,19 +535,37 @@ void D3DInterface::BeginFrame()
     spriteBatch->Begin(samplerState, transform, static_cast<int>(client.x), static_cast<int>(client.y));
 }
 
+template <typename Step>
+void D3DInterface::TimePresenting(Step step)
+{
+    if (!verticalSync)
+    {
+        step();
+        return;
+    }
+    const int64_t preemptions = Platform::ThreadPreemptions();
+    const int64_t start = FrameTimer::SteadyNanoseconds();
+    step();
+    presentWait.nanoseconds += FrameTimer::SteadyNanoseconds() - start;
+    presentWait.preempted = presentWait.preempted || Platform::ThreadPreemptions() != preemptions;
+}
+
 void D3DInterface::OpenFrame()
 {
     opening = false;
     CompletePresent();
-    // Everything is set again each frame: the sprite batch and the editor's back end change state.
-    Platform::BindGpuSampler(samplerState, 0);
-    Platform::ApplyGpuRasterizerState();
-    Platform::ApplyGpuBlendState();
-    Platform::BindGpuSampler(samplerState, 0);
-    Platform::ClearGpuTarget(openingClear.r, openingClear.g, openingClear.b, openingClear.a);
-    Platform::BindGpuVertexLayout(inputLayout);
-    Platform::BindGpuDefaultTarget();
-    SetViewport();
+    // Drivers that queue the swap wait here, for the back buffer, rather than in it.
+    TimePresenting([this] {
+        // Everything is set again each frame: the sprite batch and the editor's back end change state.
+        Platform::BindGpuSampler(samplerState, 0);
+        Platform::ApplyGpuRasterizerState();
+        Platform::ApplyGpuBlendState();
+        Platform::BindGpuSampler(samplerState, 0);
+        Platform::ClearGpuTarget(openingClear.r, openingClear.g, openingClear.b, openingClear.a);
+        Platform::BindGpuVertexLayout(inputLayout);
+        Platform::BindGpuDefaultTarget();
+        SetViewport();
+    });
 }
 
 void D3DInterface::UpdateConstantBuffers()
@@ -828,7 +848,7 @@ void D3DInterface::Present()
     drawCallsLastFrame = Platform::TakeGpuDrawCallCount();
     if (verticalSync)
     {
-        Platform::PresentGpuFrame(device);
+        TimePresenting([this] { Platform::PresentGpuFrame(device); });
         return;
     }
     if (presenter.Running())
@@ -847,6 +867,13 @@ void D3DInterface::CompletePresent()
         presenter.Wait();
     else
         Platform::PresentGpuFrame(device);
+}
+
+PresentWait D3DInterface::TakePresentWait()
+{
+    const PresentWait taken = presentWait;
+    presentWait = PresentWait{};
+    return taken;
 }
 
 Vec2 D3DInterface::ClientSize() const

@@ -21,6 +21,7 @@
 
 #include "engine/EngineBaseClass.h"
 #include "engine/MathTypes.h"
+#include "engine/PresentWait.h"
 #include "engine/graphics/Matrix4.h"
 #include "engine/graphics/MeshBuffer.h"
 #include "engine/graphics/Texture.h"
@@ -123,6 +124,9 @@ public:
     void Present();
     // Ends a submitted frame's swap, if one waits; BeginFrame calls it first, the frame loop before it sleeps.
     void CompletePresent();
+    // With vertical sync: how long presenting held the thread since the last call (the frame loop takes it
+    // once a frame). Nothing without it, where the loop paces every frame.
+    PresentWait TakePresentWait();
     // GL draw calls of the last presented frame (text and shapes included, the editor's own excluded).
     uint32_t DrawCallsLastFrame() const { return drawCallsLastFrame; }
     bool IsReady() const { return device.context != nullptr; }
@@ -196,6 +200,9 @@ private:
     };
     // What BeginFrame leaves to the first draw: waits for the last frame's swap, sets the state, clears.
     void OpenFrame();
+    // Runs a step of presenting, adding what it took to presentWait.
+    template <typename Step>
+    void TimePresenting(Step step);
     void Queue(const Platform::GpuInstance& instance, const Matrix4& view, float timer, uint32_t buffer,
                uint32_t count);
     void Record(const Platform::GpuInstance& instance, uint32_t count);
@@ -204,6 +211,7 @@ private:
     PixelShader boundShader = 0; // bound when a batch goes out; the program GL has may be another's
     uint32_t drawCallsLastFrame = 0;
     bool presentPending = false; // submitted by Present, not yet swapped
+    PresentWait presentWait;     // since the last TakePresentWait
     bool opening = false;        // BeginFrame ran; the target is set up and cleared at the first draw
     Color openingClear;          // the clear colour as BeginFrame found it
     cbPerObject submittedConstants; // as of the last UpdateConstantBuffers

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -110,6 +111,17 @@ double MostFrames(int rate, double seconds)
     return rate * seconds + checks * R37::FramePacer::checkFramesAtMost;
 }
 
+// Preloads the library that stands in for the display's vertical sync (tests/support/VsyncShim.c), whose
+// variables the caller sets.
+void PreloadVsyncShim(GameProcess& game)
+{
+    game.SetEnvironment("LD_PRELOAD", R37_VSYNC_SHIM);
+    // The sanitizers' runtime would otherwise insist on coming first.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
+    game.SetEnvironment("ASAN_OPTIONS", options.c_str());
+}
+
 bool GameBuilt(std::string& why)
 {
     why = std::filesystem::exists(R37::Testing::GameBinary()) ? "" : "the game binary is not built";
@@ -154,6 +166,88 @@ TEST(FramePacingBinary, OnTheOffscreenDriverTheGameHoldsTheDisplaysRateOnAFracti
 
     game.Signal(SIGTERM);
     EXPECT_EQ(game.WaitForExit(), 0) << game.Errors();
+}
+
+// A 144 Hz display whose presenting waits and whose rate the system does not report (the virtual display
+// reports none, as some drivers do): taken as 60 Hz, it was paced to 60 on top of its own wait, and most
+// frames stayed on the screen for two or three refreshes. A preloaded library stands in for it: the swap
+// accepts vertical sync and blocks to the next 1/144 s. The game never paces it. Load may slow its frames
+// below the display's rate, so only the pace is checked.
+TEST(FramePacingBinary, AFastDisplayWhoseRateIsUnknownIsNeverPaced)
+{
+    const std::string why = R37::Testing::WhyNoDesktop(true);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    TempFolder working;
+    ASSERT_NO_FATAL_FAILURE(CopyGameWithFrameLog(working));
+    GameProcess game(working.path);
+    PreloadVsyncShim(game);
+    game.SetEnvironment("R37_VSYNC_RATE", "144");
+    const std::string stats = game.user.path + "/vsync.txt";
+    game.SetEnvironment("R37_VSYNC_STATS", stats.c_str());
+    ASSERT_TRUE(game.Start());
+
+    const Measured measured = Measure(game, 2, 8);
+    ASSERT_EQ(measured.lines.size(), 8u) << game.Errors();
+    for (const FrameLine& line : measured.lines)
+        EXPECT_EQ(line.pacedRate, 0) << "not paced";
+    EXPECT_THAT(game.Log(), testing::Not(testing::HasSubstr("Frames paced to")));
+    EXPECT_THAT(game.Log(), testing::Not(testing::HasSubstr("Vertical sync refused")));
+
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.WaitForExit(), 0) << game.Errors();
+    long frames = 0;
+    long shownOnce = 0;
+    std::sscanf(R37::Testing::ReadFile(stats).c_str(), "frames %ld shown-once %ld", &frames, &shownOnce);
+    std::printf("144 Hz, rate unknown: %.1f frames a second; %ld of %ld frames shown for one refresh\n",
+                measured.frames / measured.seconds, shownOnce, frames);
+}
+
+// The display's mode changes from 60 to 144 Hz while the game runs, without an event (a system may not send
+// one; the virtual display cannot). The game reads the rate again: where presenting waits it is still not
+// paced, and where vertical sync is refused its pace follows the display.
+TEST(FramePacingBinary, TheGameFollowsADisplayThatChangesItsRate)
+{
+    const std::string why = R37::Testing::WhyNoDesktop(true);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    for (const bool refused : {false, true})
+    {
+        SCOPED_TRACE(refused ? "vertical sync refused" : "vertical sync accepted");
+        TempFolder working;
+        ASSERT_NO_FATAL_FAILURE(CopyGameWithFrameLog(working));
+        const std::string rateFile = working.Write("rate.txt", "60\n");
+        GameProcess game(working.path);
+        PreloadVsyncShim(game);
+        game.SetEnvironment("R37_VSYNC_RATE_FILE", rateFile.c_str());
+        if (refused)
+            game.SetEnvironment("R37_VSYNC_REFUSED", "1");
+        ASSERT_TRUE(game.Start());
+        ASSERT_TRUE(game.WaitUntil([&] { return FrameLines(game.Log()).size() >= 2; })) << game.Errors();
+        if (refused)
+        {
+            EXPECT_THAT(game.Log(), testing::HasSubstr("[EngineCore] Vertical sync refused: frames paced to 60 Hz.\n"));
+        }
+
+        working.Write("rate.txt", "144\n");
+        const std::string changed = "[EngineCore] The display refreshes at 144 Hz.\n";
+        ASSERT_TRUE(game.WaitUntil([&] { return game.Log().find(changed) != std::string::npos; })) << game.Log();
+        const Measured after = Measure(game, FrameLines(game.Log()).size() + 1, 2);
+        ASSERT_EQ(after.lines.size(), 2u);
+        for (const FrameLine& line : after.lines)
+            EXPECT_EQ(line.pacedRate, refused ? 144 : 0);
+        if (refused)
+        {
+            EXPECT_THAT(game.Log(), testing::HasSubstr("[EngineCore] Frames paced to 144 Hz.\n"));
+        }
+        else
+        {
+            EXPECT_THAT(game.Log(), testing::Not(testing::HasSubstr("Frames paced to")));
+        }
+
+        game.Signal(SIGTERM);
+        EXPECT_EQ(game.WaitForExit(), 0) << game.Errors();
+    }
 }
 
 // Under a window manager, a minimised window is paced lower (20 Hz), and gets its display's pace back once

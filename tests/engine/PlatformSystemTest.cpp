@@ -143,8 +143,16 @@ TEST_F(PlatformSystemTest, QuitEventStopsTheGameWithoutReachingTheProcedure)
 TEST_F(PlatformSystemTest, MovingResetsFrameTimeAndSizingFlagsLastUntilTheLoopEnds)
 {
     AddHook(1, false);
+    engine.displayChanged = false;
     PlatformSystem::WndProc(nullptr, Message::Move, 0, MakeLParam(10, 20));
     EXPECT_TRUE(engine.resetFrameTime);
+    EXPECT_TRUE(engine.displayChanged) << "the window may be on another display: its rate is read again";
+    engine.resetFrameTime = false;
+    engine.displayChanged = false;
+    PlatformSystem::WndProc(nullptr, Message::DisplayChange, 1, 0);
+    EXPECT_TRUE(engine.displayChanged);
+    EXPECT_FALSE(engine.resetFrameTime);
+    engine.displayChanged = false;
 
     engine.resetFrameTime = false;
     PlatformSystem::WndProc(nullptr, Message::Sizing, 0, 0);
@@ -152,8 +160,8 @@ TEST_F(PlatformSystemTest, MovingResetsFrameTimeAndSizingFlagsLastUntilTheLoopEn
     EXPECT_TRUE(engine.resetFrameTime);
     PlatformSystem::WndProc(nullptr, Message::ExitSizeMove, 0, 0);
     EXPECT_FALSE(platform->isResizing);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_TRUE(seen[2].resizingFlag) << "hooks see the end of the loop with the flag still set";
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_TRUE(seen[3].resizingFlag) << "hooks see the end of the loop with the flag still set";
 
     // This window system has no sizing loop: every size change zeroes the next frame's time.
     for (WParam kind : {SizeRestored, SizeMaximized, SizeMinimized})
@@ -162,7 +170,7 @@ TEST_F(PlatformSystemTest, MovingResetsFrameTimeAndSizingFlagsLastUntilTheLoopEn
         PlatformSystem::WndProc(nullptr, Message::Size, kind, MakeLParam(640, 480));
         EXPECT_TRUE(engine.resetFrameTime) << kind;
     }
-    EXPECT_EQ(seen.size(), 6u) << "the hooks still see every size message";
+    EXPECT_EQ(seen.size(), 7u) << "the hooks still see every size message";
 }
 
 TEST_F(PlatformSystemTest, WithoutThePlatformSystemTheProcedureDoesNothing)

@@ -145,6 +145,27 @@ TEST_F(TraceSystemTest, OnlyARegularFileIsWrittenAsTheLog)
     EngineCore::GetInstance().dataFolder = saved;
 }
 
+// The log starts as a new file in the earlier one's place: another name of that file (a hard link, as
+// snapshot backups make) keeps what the earlier run wrote.
+TEST_F(TraceSystemTest, AHardLinkToTheEarlierLogKeepsItsContents)
+{
+    const std::string saved = EngineCore::GetInstance().dataFolder;
+    Testing::TempFolder folder;
+    EngineCore::GetInstance().dataFolder = folder.path + "/";
+    const std::string log = folder.Write("Trace.log", "an older run\n");
+    const std::string backup = folder.path + "/Trace.backup.log";
+    ASSERT_EQ(::link(log.c_str(), backup.c_str()), 0);
+
+    testing::internal::CaptureStderr();
+    trace->Initialize();
+    Trace(3) << "after\n";
+    testing::internal::GetCapturedStderr();
+    trace->Exit();
+    EngineCore::GetInstance().dataFolder = saved;
+    EXPECT_EQ(Testing::ReadFile(backup), "an older run\n");
+    EXPECT_EQ(Testing::ReadFile(log), "Trace System: Initalized sucessfully.\nafter\n");
+}
+
 // Something logged every frame must not fill the disk: the file stops at its cap with one last line
 // saying so, whole lines or not, while the error stream still gets everything. The next run starts afresh.
 TEST_F(TraceSystemTest, TheLogStopsAtItsCapWithOneLastLine)

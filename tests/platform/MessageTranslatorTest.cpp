@@ -179,6 +179,7 @@ TEST(WindowEventTranslation, WindowEventsBecomeTheirMessages)
         {SDL_WINDOWEVENT_MINIMIZED, Message::Size, SizeMinimized},
         {SDL_WINDOWEVENT_HIDDEN, Message::ShowWindow, 0},
         {SDL_WINDOWEVENT_ENTER, 0, 0},
+        {SDL_WINDOWEVENT_DISPLAY_CHANGED, Message::DisplayChange, 640}, // the display's index
     };
     for (const Case& c : cases)
     {
@@ -215,6 +216,14 @@ TEST(WindowEventTranslation, QuitIsForThePumpAndOtherEventsPassAsOther)
     ASSERT_TRUE(TranslateEvent(pad, message));
     EXPECT_EQ(message.id, Message::Other);
     EXPECT_EQ(message.wParam, uint64_t(SDL_CONTROLLERBUTTONDOWN));
+
+    SDL_Event screen{};
+    screen.type = SDL_DISPLAYEVENT;
+    screen.display.event = SDL_DISPLAYEVENT_CONNECTED;
+    screen.display.display = 1;
+    ASSERT_TRUE(TranslateEvent(screen, message));
+    EXPECT_EQ(message.id, Message::DisplayChange) << "a display came or went: the window's may be another";
+    EXPECT_EQ(message.wParam, 1u);
 
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
