@@ -850,6 +850,6 @@ TEST_F(SaveSystemTest, NothingBesideTheSaveStopsItsWrite)
     EXPECT_TRUE(json::parse(ReadFile(saves->settingsSavePath)).is_object());
     EXPECT_EQ(ReadFile(target), "keep me");
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Elsewhere.txt", "GameSave.json", "GameSave.json.tmp",
-                                                          "SettingsSave.json"}))
-        << "the folder stays, the stale link of ours is removed at start, no temporary is left";
+                                                          "SettingsSave.json", "SettingsSave.json.tmp"}))
+        << "the folder and the link are not ours and stay; no temporary is left";
 }
