@@ -5,9 +5,11 @@
 #include <cctype>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include <SDL.h>
 
@@ -44,6 +46,8 @@ struct SoundState
 
     SDL_AudioDeviceID output = 0;
     bool audioSubsystem = false; // we hold one reference on SDL's audio subsystem
+
+    std::function<void()> startStall; // tests only: see SetSoundStartStall
 
     std::vector<std::string> loadedBanks; // upper-case file names
     std::map<std::string, std::unique_ptr<SoundClip>> clips; // by normal file name; freed only with every voice stopped
@@ -280,6 +284,8 @@ SoundResult InitSoundEngine(const SoundEngineSettings& settings, std::string& fa
         s.world.framesMixed = 0;
         s.world.running = true;
     }
+    if (s.startStall)
+        s.startStall();
     SDL_PauseAudioDevice(s.output, 0);
     return SoundResult::Success;
 }
@@ -797,5 +803,10 @@ uint64_t LastSoundEventFrame()
     SoundState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     return s.lastEventFrame;
+}
+
+void SetSoundStartStall(std::function<void()> stall)
+{
+    State().startStall = std::move(stall);
 }
 }

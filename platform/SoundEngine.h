@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace R37::Platform
@@ -140,4 +141,10 @@ uint64_t SoundFramesMixed();
 // The mixer frame the last event posted took effect at (PostSoundEvent's atFrame), for posts made deep
 // inside the game.
 uint64_t LastSoundEventFrame();
+
+// --- Tests ----------------------------------------------------------------------------------------
+// Runs on the caller's thread as the engine starts, after the output opened and before mixing begins,
+// while the output plays silence the mixer does not count: a test stalls here as a slow start-up would.
+// Empty (the default) for none.
+void SetSoundStartStall(std::function<void()> stall);
 }

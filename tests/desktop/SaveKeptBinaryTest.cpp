@@ -1,10 +1,13 @@
 // The real game binary never drops what a player saved: a start-up file it cannot read stops it before
 // it plays, and it leaves both saves as they were; a start-up file that declares no item types plays, and
-// its exit writes the satchel back as it was read, so the next start with the game's own file has it.
+// its exit writes the satchel back as it was read, so the next start with the game's own file has it; a
+// second game started on the same folder while the first writes its save leaves that write alone.
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -115,4 +118,72 @@ TEST(SaveKeptBinary, ItemsOfTypesTheStartupFileLacksComeBackWithTheRightOne)
     const std::string errors = game.Errors() + next.Errors();
     EXPECT_THAT(errors, testing::Not(testing::HasSubstr("Sanitizer")));
     EXPECT_THAT(errors, testing::Not(testing::HasSubstr("runtime error")));
+}
+
+// A second start on the same folder while the first game writes its save (held just before its rename,
+// as a slow disk would hold it) removes what a crash left but not the running game's temporary, and the
+// first game's save lands. For each way the game makes its temporary: unnamed and then named, named at
+// once where the file system refuses unnamed files, and named with the name taken by a cleanup in the
+// instant before its lock.
+TEST(SaveKeptBinary, ASecondStartLeavesARunningGamesSaveWriteAlone)
+{
+    const std::string why = R37::Testing::WhyNoDesktop(true);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+
+    const struct
+    {
+        const char* label;
+        const char* refuseUnnamed;  // variables of the preloaded library; null leaves one unset
+        const char* takeBeforeLock;
+    } cases[] = {
+        {"an unnamed temporary", nullptr, nullptr},
+        {"a named temporary", "1", nullptr},
+        {"a named temporary taken before its lock", "1", "1"},
+    };
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    // The preloaded library comes before the sanitizer's runtime, which would otherwise refuse to start.
+    const std::string preloaded = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TempFolder hold;
+        GameProcess first;
+        first.user.Write(kSaves + "GameSave.json", kGameSave);
+        first.SetEnvironment("LD_PRELOAD", R37_SAVE_WRITE_HOLD);
+        first.SetEnvironment("ASAN_OPTIONS", preloaded.c_str());
+        first.SetEnvironment("R37_HOLD_SAVE_RENAME", hold.path.c_str());
+        first.SetEnvironment("R37_REFUSE_UNNAMED_FILES", c.refuseUnnamed);
+        first.SetEnvironment("R37_TAKE_SAVE_BEFORE_LOCK", c.takeBeforeLock);
+        ASSERT_TRUE(first.Start());
+        ASSERT_TRUE(first.WaitForWindow()) << "the game shows its window";
+        first.Signal(SIGTERM);
+        ASSERT_TRUE(first.WaitUntil([&] { return std::filesystem::exists(hold.path + "/held"); }, 120))
+            << "the game writes its save as it stops";
+        const std::string temporary = ReadFile(hold.path + "/held");
+        struct stat written = {};
+        ASSERT_EQ(::stat(temporary.c_str(), &written), 0) << temporary;
+        const std::string text = ReadFile(temporary);
+
+        const std::string stale = first.user.Write(kSaves + "GameSave.json.tmp-Crash1", "{\"cut");
+        GameProcess second;
+        second.SetEnvironment("XDG_DATA_HOME", first.user.path.c_str());
+        ASSERT_TRUE(second.Start());
+        EXPECT_TRUE(second.WaitForWindow()) << "the second game shows its window";
+        second.Signal(SIGTERM);
+        EXPECT_EQ(second.WaitForExit(), 0);
+        EXPECT_FALSE(std::filesystem::exists(stale)) << "the second start removed what a crash left";
+        EXPECT_TRUE(std::filesystem::exists(temporary)) << "and left the running game's temporary";
+
+        hold.Write("go", "");
+        EXPECT_EQ(first.WaitForExit(), 0);
+        struct stat saved = {};
+        ASSERT_EQ(::stat((first.SaveFolder() + "GameSave.json").c_str(), &saved), 0);
+        EXPECT_EQ(saved.st_ino, written.st_ino) << "the first game's save landed, after the second's";
+        EXPECT_EQ(ReadFile(first.SaveFolder() + "GameSave.json"), text);
+        EXPECT_THAT(first.Errors(), testing::Not(testing::HasSubstr("Failed to write")));
+        const std::string errors = first.Errors() + second.Errors();
+        EXPECT_THAT(errors, testing::Not(testing::HasSubstr("Sanitizer")));
+        EXPECT_THAT(errors, testing::Not(testing::HasSubstr("runtime error")));
+    }
 }

@@ -791,6 +791,51 @@ TEST_F(SaveSystemTest, WhatTheGameWritesTheNextStartReadsBack)
     EXPECT_EQ(ReadFile(saves->gameSavePath), previous);
 }
 
+// The limit is inclusive on both sides: a save of exactly the limit is written, indented or compact as
+// fits, and read back whole; one byte more is not written and the previous save stays.
+TEST_F(SaveSystemTest, ASaveOfExactlyTheSizeLimitIsWrittenAndReadBack)
+{
+    // Each byte more in the one event's name is a byte more in either form.
+    saves->occurredEvents = {"E"};
+    saves->SaveGame();
+    const size_t indented = GameSave().dump(2).size();
+    const size_t compact = GameSave().dump().size();
+    ASSERT_EQ(std::filesystem::file_size(saves->gameSavePath), indented);
+    const size_t extra = 1000;
+    const struct
+    {
+        const char* label;
+        size_t limit;
+        size_t nameLength;
+        bool written;
+    } cases[] = {
+        {"indented at the limit", indented + extra, 1 + extra, true},
+        {"compact at the limit", compact + extra, 1 + extra, true},
+        {"compact one byte over", compact + extra, 2 + extra, false},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string before = ReadFile(saves->gameSavePath);
+        const std::string name(c.nameLength, 'E');
+        saves->maxSaveBytes = c.limit;
+        saves->occurredEvents = {name};
+        LogCapture log(TraceWarning);
+        saves->SaveGame();
+        if (!c.written)
+        {
+            EXPECT_NE(log.Text().find("\" would take " + std::to_string(c.limit + 1) + " bytes"), std::string::npos)
+                << c.label << log.Text();
+            EXPECT_EQ(ReadFile(saves->gameSavePath), before) << c.label;
+            continue;
+        }
+        EXPECT_EQ(std::filesystem::file_size(saves->gameSavePath), uintmax_t(c.limit)) << c.label;
+        saves->occurredEvents.clear();
+        saves->LoadGame();
+        EXPECT_EQ(saves->occurredEvents, std::set<std::string>{name}) << c.label;
+        EXPECT_EQ(log.Text(), "") << c.label;
+    }
+}
+
 // An unreadable save whose ".unreadable" name is taken cannot be set aside: it may be the player's only
 // copy, so nothing writes over it (the exit, a clear, the settings) until a load can read it again.
 TEST_F(SaveSystemTest, AnUnreadableSaveThatCannotBeSetAsideIsNeverWrittenOver)
@@ -850,6 +895,6 @@ TEST_F(SaveSystemTest, NothingBesideTheSaveStopsItsWrite)
     EXPECT_TRUE(json::parse(ReadFile(saves->settingsSavePath)).is_object());
     EXPECT_EQ(ReadFile(target), "keep me");
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Elsewhere.txt", "GameSave.json", "GameSave.json.tmp",
-                                                          "SettingsSave.json"}))
-        << "the folder stays, the stale link of ours is removed at start, no temporary is left";
+                                                          "SettingsSave.json", "SettingsSave.json.tmp"}))
+        << "the folder and the link are not ours and stay; no temporary is left";
 }

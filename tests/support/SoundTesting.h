@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -20,6 +22,8 @@
 namespace R37::Testing
 {
 // Sets SDL_AUDIODRIVER (and the disk driver's file) until destroyed. "dummy" plays nowhere.
+// A disk output starts as on a loaded machine: the engine stalls before its mixing begins until SDL has
+// written silence to the file, so every test places its frames past that silence.
 class SoundOutput
 {
 public:
@@ -29,9 +33,12 @@ public:
         setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
         if (!file.empty())
             setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        if (driver == "disk" && !file.empty())
+            Platform::SetSoundStartStall([file] { UntilWritten(file); });
     }
     ~SoundOutput()
     {
+        Platform::SetSoundStartStall(nullptr);
         Restore("SDL_AUDIODRIVER", driver);
         Restore("SDL_DISKAUDIOFILE", diskFile);
     }
@@ -47,6 +54,18 @@ public:
     }
 
 private:
+    // The bound only ends a stall that would otherwise hang the test.
+    static void UntilWritten(const std::string& file)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::error_code error;
+        while (std::filesystem::file_size(file, error) == 0 || error)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
     static std::optional<std::string> Save(const char* name)
     {
         const char* value = std::getenv(name);
