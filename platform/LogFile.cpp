@@ -12,6 +12,22 @@ LogFile::~LogFile()
     Close();
 }
 
+LogFile::OpenResult LogFile::EmptyInPlace(const std::string& path)
+{
+    // A folder that lets the file be written but not removed: the last run's log is emptied where it is,
+    // as long as it is still a regular file. O_NONBLOCK: a FIFO put there fails at once instead of waiting.
+    int opened = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0)
+        return errno == ELOOP || errno == ENXIO || errno == EISDIR ? OpenResult::Refused : OpenResult::Missing;
+    struct stat status = {};
+    if (::fstat(opened, &status) != 0 || !S_ISREG(status.st_mode) || ::ftruncate(opened, 0) != 0)
+    {
+        ::close(opened);
+        return OpenResult::Refused;
+    }
+    return Adopt(opened);
+}
+
 LogFile::OpenResult LogFile::Open(const std::string& path)
 {
     Close();
@@ -23,7 +39,7 @@ LogFile::OpenResult LogFile::Open(const std::string& path)
         if (!S_ISREG(there.st_mode))
             return OpenResult::Refused;
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-            return OpenResult::Missing;
+            return EmptyInPlace(path);
     }
     else if (errno != ENOENT)
     {
@@ -33,6 +49,11 @@ LogFile::OpenResult LogFile::Open(const std::string& path)
     int opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (opened < 0)
         return errno == EEXIST ? OpenResult::Refused : OpenResult::Missing;
+    return Adopt(opened);
+}
+
+LogFile::OpenResult LogFile::Adopt(int opened)
+{
     fd = opened;
     written = 0;
     atLineStart = true;

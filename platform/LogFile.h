@@ -28,7 +28,8 @@ public:
     LogFile& operator=(const LogFile&) = delete;
 
     // Creates the file, in place of a regular file there (which is removed, not emptied: a hard link to it
-    // keeps its contents); a file open before is closed first.
+    // keeps its contents; only where the folder forbids removing it is it emptied); a file open before is
+    // closed first.
     OpenResult Open(const std::string& path);
     void Close();
     bool IsOpen() const { return fd >= 0; }
@@ -40,6 +41,8 @@ public:
     void SetCap(size_t maxBytes, const std::string& closingLine);
 
 private:
+    OpenResult EmptyInPlace(const std::string& path);
+    OpenResult Adopt(int opened); // the file starts empty
     void WriteAll(const std::string& text);
 
     int fd = -1;
