@@ -1,6 +1,7 @@
-// The wall grid and long Physics steps: a step of a cell or more is walked through the grid, once, only
-// where it can meet the grid, and only the step: whatever else placed the box this frame (a teleport, a
-// respawn, a parent, an anchor) is not a move through the map.
+// The wall grid and long moves: a move of a cell or more in a frame is walked through the grid, once,
+// only where it can meet the grid, along the box's motion since its Physics step (pushes, wall stops and
+// its parents' own steps included); whatever placed the box this frame (a teleport, a respawn, a parent
+// set somewhere, an anchor) is not a move through the map.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -117,7 +118,7 @@ void Adopt(Object* parent, Object* child)
 
 // A box set from (2, -4.5) to (8, -4.5) after its step, across a wall column at x = 5 of a 12 x 10 map,
 // lands where it was put; so does one whose every move is its own but the world counts otherwise.
-TEST(TilemapColliderStepTest, OnlyThePhysicsStepIsWalkedThroughTheMap)
+TEST(TilemapColliderStepTest, WhatPlacesTheBoxIsNotWalkedThroughTheMap)
 {
     EngineCore& engine = EngineCore::GetInstance();
     PlatformSystem* platform = engine.AddSystem(new PlatformSystem()); // anchors read its window size
@@ -321,4 +322,252 @@ TEST(TilemapColliderStepTest, ALongDiagonalStepMeetsTheWallItsCornerRunsInto)
             << "from " << from.x << ", " << from.y << " to " << to.x << ", " << to.y << " (size " << size.x << " x "
             << size.y << ") ended at " << end.x << ", " << end.y;
     }
+}
+
+namespace
+{
+// The names of the objects its own object entered contact with, in order, one space apart.
+class EnterLog : public BaseComponent
+{
+public:
+    EnterLog() : BaseComponent("EnterLog") {}
+    BaseComponent* Clone() const override { return new EnterLog(*this); }
+    void OnCollisionEnter(Object* other) override
+    {
+        const std::string what = other->name == "TilemapCollider-Walls" ? "Walls" : other->name;
+        names += names.empty() ? what : " " + what;
+    }
+    std::string names;
+};
+
+// A box with an enter log, sorted by this draw priority; it rests until RunFrame sets it going.
+Object* MakeLoggedBox(Vec2 translation, Vec2 size, float drawPriority)
+{
+    Object* box = MakeBox(translation, {0, 0}, size);
+    box->drawPriority = drawPriority;
+    box->AddComponent(new EnterLog());
+    return box;
+}
+
+// Runs the start frame, sets the box going, and runs one frame of dt; returns where the box stands in
+// the world.
+Vec2 RunFrame(ObjectManager& manager, Object* box, Vec2 velocity, float dt)
+{
+    manager.Update(0.0f);
+    box->GetComponent<Physics>()->velocity = velocity;
+    manager.Update(dt);
+    return box->GetComponent<Transform>()->GetWorldTranslation(false, false);
+}
+
+std::string Where(Vec2 at, const Object* box)
+{
+    return "ended at " + std::to_string(at.x) + ", " + std::to_string(at.y) + " with enters \"" +
+           box->GetComponent<EnterLog>()->names + "\"";
+}
+
+Cells Column(int column, int rows)
+{
+    Cells cells;
+    for (int row = 0; row < rows; ++row)
+        cells.push_back({column, row});
+    return cells;
+}
+}
+
+// A box steps three cells right in a quarter-second frame, through the wall down x = 5, and a block at
+// its destination pushes it: back along its way (which stops it dead) or aside. Whichever pair the
+// contact pass takes first, the box ends short of the wall; so does a box riding a parent that stands
+// still.
+TEST(TilemapColliderStepTest, AStepIsWalkedWhateverPushesTheBoxAfterIt)
+{
+    struct Case
+    {
+        const char* what;
+        Vec2 block;          // a static unit block's centre
+        float blockPriority; // 0: its pair with the box comes before the walls' pair; 2: after
+        float y;             // where the box ends across its way
+        const char* enters;
+        bool rider = false;  // the box is the child of an object at the origin without Physics
+    } cases[] = {
+        {"pushed back, the block's pair first", {6.6f, -4.5f}, 0.0f, -4.5f, "Block Walls"},
+        {"pushed back, the walls' pair first", {6.6f, -4.5f}, 2.0f, -4.5f, "Walls"},
+        {"pushed aside, the block's pair first", {5.9f, -5.2f}, 0.0f, -4.5f + 1.51f * 0.05f, "Block Walls"},
+        {"pushed aside, the walls' pair first", {5.9f, -5.2f}, 2.0f, -4.5f, "Walls"},
+        {"a rider, pushed back, the block's pair first", {6.6f, -4.5f}, 0.0f, -4.5f, "Block Walls", true},
+        {"a rider, pushed aside, the block's pair first", {5.9f, -5.2f}, 0.0f, -4.5f + 1.51f * 0.05f, "Block Walls",
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        ObjectManager manager;
+        manager.AddObject(MakeWalls(Column(5, 10), 12, 10)); // draw priority 1
+        Object* box = MakeLoggedBox({2.9f, -4.5f}, {0.5f, 0.5f}, -1.0f);
+        if (c.rider)
+        {
+            Object* dock = MakeObject("Dock", {0, 0}, 5.0f);
+            Adopt(dock, box);
+            manager.AddObject(dock);
+        }
+        else
+            manager.AddObject(box);
+        Object* block = MakeObject("Block", c.block, c.blockPriority);
+        block->AddComponent(new RectangleCollider());
+        manager.AddObject(block);
+        const Vec2 at = RunFrame(manager, box, {12, 0}, 0.25f);
+        // Its right edge ends within a walking piece of the wall's face at x = 4.5.
+        EXPECT_LE(at.x + 0.25f, 4.5f) << c.what << ": " << Where(at, box);
+        EXPECT_GT(at.x + 0.25f, 4.5f - 1.0f / 16) << c.what << ": " << Where(at, box);
+        EXPECT_NEAR(at.y, c.y, 1e-4f) << c.what << ": " << Where(at, box);
+        EXPECT_EQ(box->GetComponent<EnterLog>()->names, c.enters) << c.what;
+        EXPECT_EQ(box->GetComponent<Physics>()->velocity.x, 0.0f) << c.what;
+        manager.Exit();
+    }
+}
+
+// A rider with its own Physics steps two cells right in a half-second frame while its parent's Physics
+// takes it three rows down. Its path runs from where its step began to where it ends: diagonally when
+// the parent moves after it, along row 4 when the parent moved first. The same world on a parent of
+// scale 2 stops where a parent of scale 1 does, on the axis only the parent moved too. A rider that
+// does not move by itself is carried, as in short frames.
+TEST(TilemapColliderStepTest, ARiderIsWalkedAlongThePathItReallyTakes)
+{
+    struct Case
+    {
+        const char* what;
+        float parentPriority; // the rider's is 0
+        std::pair<int, int> wall;
+        Vec2 end;        // the rider's world centre at the end, within a walking piece
+        bool stopped;
+        float scale = 1; // the parent's
+        float speed = 4; // the rider's own
+    } cases[] = {
+        {"parent after, a wall on the rider's own row only", 1.0f, {3, 1}, {3, -4}, false},
+        {"parent after, a wall on the diagonal", 1.0f, {2, 3}, {3, -2.25f}, true},
+        {"parent first, a wall on row 4", -1.0f, {3, 4}, {2.25f, -4}, true},
+        {"parent first, a wall on the rider's old row", -1.0f, {3, 1}, {3, -4}, false},
+        {"parent of scale 2 after, a wall on the diagonal", 1.0f, {2, 3}, {3, -2.25f}, true, 2.0f},
+        {"parent of scale 2 first, a wall on row 4", -1.0f, {3, 4}, {2.25f, -4}, true, 2.0f},
+        // A resting box never touches the walls, in short frames or long ones.
+        {"a resting rider, parent after, a wall on its way down", 1.0f, {1, 3}, {1, -4}, false, 1.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        ObjectManager manager;
+        Object* walls = MakeWalls({c.wall}, 8, 8);
+        manager.AddObject(walls);
+        Object* parent = MakeObject("Raft", {0, 0}, c.parentPriority);
+        parent->GetComponent<Transform>()->scale = {c.scale, c.scale};
+        Physics* raft = new Physics();
+        raft->velocity = Vec2{0, -6};
+        parent->AddComponent(raft);
+        // In the parent's units: the same world box and step whatever its scale.
+        Object* rider = MakeLoggedBox({1 / c.scale, -1 / c.scale}, {0.5f / c.scale, 0.5f / c.scale}, 0.0f);
+        Adopt(parent, rider);
+        manager.AddObject(parent);
+        const Vec2 at = RunFrame(manager, rider, {c.speed / c.scale, 0}, 0.5f);
+        EXPECT_NEAR(at.x, c.end.x, 1.0f / 16) << c.what << ": " << Where(at, rider);
+        EXPECT_NEAR(at.y, c.end.y, 1.0f / 16) << c.what << ": " << Where(at, rider);
+        EXPECT_FALSE(OverlapsWall(*walls->GetComponent<TilemapCollider>(), at, {0.5f, 0.5f}))
+            << c.what << ": " << Where(at, rider);
+        EXPECT_EQ(rider->GetComponent<EnterLog>()->names, c.stopped ? "Walls" : "") << c.what;
+        manager.Exit();
+    }
+}
+
+// A 0.5 x 0.3 box whose centre is in a free cell and whose leading edge is already inside a wall moves 4
+// cells in a one-second frame, each way: it does not move on; one clear of the wall stops at it; one
+// whose wall lies behind its centre leaves the wall.
+TEST(TilemapColliderStepTest, ABoxOverAWallsEdgeIsNotCarriedThroughIt)
+{
+    struct Way
+    {
+        const char* what;
+        Vec2 direction;
+        float face; // the wall's near face along the way: the wall is column 2 or row 2
+    } ways[] = {
+        {"right", {1, 0}, 1.5f}, {"left", {-1, 0}, 2.5f}, {"up", {0, 1}, -2.5f}, {"down", {0, -1}, -1.5f}};
+    struct Case
+    {
+        float gap;  // from the centre to the wall's near face, against the way; negative: beyond its far face
+        bool moves; // ends where the frame takes it; otherwise at the start or the wall
+    } cases[] = {{0.1f, false}, {0.2f, false}, {0.3f, false}, {-0.1f, true}};
+    for (const Way& way : ways)
+        for (const Case& c : cases)
+        {
+            const bool across = way.direction.x != 0.0f;
+            const float sign = across ? way.direction.x : way.direction.y;
+            // Beyond the far face: the wall is one cell thick.
+            const float along = c.gap > 0.0f ? way.face - sign * c.gap : way.face + sign * (1 - c.gap);
+            const Vec2 start = across ? Vec2{along, -5} : Vec2{5, along};
+            const Vec2 size = across ? Vec2{0.5f, 0.3f} : Vec2{0.3f, 0.5f};
+            ObjectManager manager;
+            manager.AddObject(MakeWalls(across ? Column(2, 10) : Cells{{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2},
+                                                                         {6, 2}, {7, 2}, {8, 2}, {9, 2}},
+                                        10, 10));
+            Object* box = MakeLoggedBox(start, size, 0.0f);
+            manager.AddObject(box);
+            const Vec2 at = RunFrame(manager, box, {way.direction.x * 4, way.direction.y * 4}, 1.0f);
+            const std::string what = std::string(way.what) + " from " + std::to_string(along) + ": " + Where(at, box);
+            const float end = across ? at.x : at.y;
+            EXPECT_FLOAT_EQ(across ? at.y : at.x, across ? start.y : start.x) << what;
+            if (c.moves)
+                EXPECT_FLOAT_EQ(end, along + sign * 4) << what;
+            else if (c.gap < 0.25f)
+                EXPECT_FLOAT_EQ(end, along) << what << ": already over the wall, it stays";
+            else
+            {
+                // Its leading edge ends within a walking piece of the face.
+                const float lead = (end + sign * 0.25f) * sign;
+                EXPECT_LE(lead, way.face * sign) << what;
+                EXPECT_GT(lead, way.face * sign - 1.0f / 16) << what;
+            }
+            EXPECT_EQ(box->GetComponent<EnterLog>()->names, c.moves ? "" : "Walls") << what;
+            manager.Exit();
+        }
+}
+
+// A box steps four cells right in a quarter-second frame into a scene with two wall grids, down x = 5
+// and x = 3. Whichever grid's pair comes first, it stops at the nearer wall: the first grid's stop is
+// part of its motion, which the second walks.
+TEST(TilemapColliderStepTest, TwoWallGridsBothStopALongStep)
+{
+    for (float second : {2.0f, 0.5f}) // the grid down x = 3 after the other, or before it
+    {
+        ObjectManager manager;
+        manager.AddObject(MakeWalls(Column(5, 10), 12, 10)); // draw priority 1
+        Object* near = MakeWalls(Column(3, 10), 12, 10);
+        near->drawPriority = second;
+        manager.AddObject(near);
+        Object* box = MakeLoggedBox({0.9f, -4.5f}, {0.5f, 0.5f}, -1.0f);
+        manager.AddObject(box);
+        const Vec2 at = RunFrame(manager, box, {16, 0}, 0.25f);
+        EXPECT_LE(at.x + 0.25f, 2.5f) << Where(at, box);
+        EXPECT_GT(at.x + 0.25f, 2.5f - 1.0f / 16) << Where(at, box);
+        manager.Exit();
+    }
+}
+
+// A rider whose Physics is switched off after a long step of its own is carried down by its parent the
+// next frame: that step is not walked again with the carry, which would cut the corner into a wall.
+TEST(TilemapColliderStepTest, AStepOfAnEarlierFrameIsNotWalkedAgain)
+{
+    ObjectManager manager;
+    manager.AddObject(MakeWalls({{2, 3}}, 8, 8));
+    Object* parent = MakeObject("Raft", {0, 0}, 1.0f);
+    Physics* raft = new Physics();
+    parent->AddComponent(raft);
+    Object* rider = MakeLoggedBox({1, -1}, {0.5f, 0.5f}, 0.0f);
+    Adopt(parent, rider);
+    manager.AddObject(parent);
+    Vec2 at = RunFrame(manager, rider, {4, 0}, 0.5f);
+    ASSERT_FLOAT_EQ(at.x, 3) << Where(at, rider);
+
+    rider->GetComponent<Physics>()->enabled = false;
+    raft->velocity = Vec2{0, -6};
+    manager.Update(0.5f);
+    at = rider->GetComponent<Transform>()->GetWorldTranslation(false, false);
+    EXPECT_FLOAT_EQ(at.x, 3) << Where(at, rider);
+    EXPECT_FLOAT_EQ(at.y, -4) << Where(at, rider);
+    EXPECT_EQ(rider->GetComponent<EnterLog>()->names, "") << Where(at, rider);
+    manager.Exit();
 }
