@@ -526,6 +526,27 @@ TEST(TilemapColliderStepTest, ABoxOverAWallsEdgeIsNotCarriedThroughIt)
         }
 }
 
+// A rider on a parent of width scale 0 cannot be moved across by its own translation: when its parent
+// carries it into a wall, the stop across is left undone rather than dividing by nothing.
+TEST(TilemapColliderStepTest, AnAxisItsTranslationCannotMoveIsLeftWhereTheParentTookIt)
+{
+    ObjectManager manager;
+    manager.AddObject(MakeWalls(Column(2, 8), 8, 8));
+    Object* parent = MakeObject("Raft", {0, 0}, 1.0f);
+    parent->GetComponent<Transform>()->scale = {0, 1};
+    Physics* raft = new Physics();
+    raft->velocity = Vec2{6, 0};
+    parent->AddComponent(raft);
+    Object* rider = MakeLoggedBox({0, -1}, {1, 0.5f}, 0.0f);
+    Adopt(parent, rider);
+    manager.AddObject(parent);
+    const Vec2 at = RunFrame(manager, rider, {0, -4}, 0.5f);
+    const Vec2 local = rider->GetComponent<Transform>()->translation;
+    EXPECT_TRUE(std::isfinite(local.x) && std::isfinite(local.y)) << local.x << ", " << local.y;
+    EXPECT_FLOAT_EQ(at.x, 3) << Where(at, rider);
+    manager.Exit();
+}
+
 // A box steps four cells right in a quarter-second frame into a scene with two wall grids, down x = 5
 // and x = 3. Whichever grid's pair comes first, it stops at the nearer wall: the first grid's stop is
 // part of its motion, which the second walks.
