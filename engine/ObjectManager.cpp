@@ -5,6 +5,7 @@
 
 #include "engine/BaseCollider.h"
 #include "engine/Object.h"
+#include "engine/Physics.h"
 #include "engine/Stream.h"
 #include "engine/Transform.h"
 
@@ -76,6 +77,7 @@ Object* ObjectManager::FindObject(const std::string& objectName) const
 
 void ObjectManager::Update(float dt)
 {
+    Physics::NewFrame();
     InitializePending();
 
     // The length is read afresh: an update may destroy objects after this one, removed in this walk.

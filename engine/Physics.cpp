@@ -13,6 +13,7 @@
 namespace R37
 {
 bool Physics::debugDraw = false;
+uint64_t Physics::frame = 1;
 
 Physics::Physics() : BaseComponent("Physics") {}
 
@@ -52,11 +53,27 @@ void Physics::Update(float dt)
     transform->translation.x = previousTranslation.x + velocity.x * dt;
     transform->translation.y = previousTranslation.y + velocity.y * dt;
     steppedTranslation = transform->translation;
-    const Vec2 stepEnd = plain ? steppedTranslation : transform->GetWorldTranslation(false, false);
+    stepEnd = plain ? steppedTranslation : transform->GetWorldTranslation(false, false);
     step = Vec2{stepEnd.x - stepStart.x, stepEnd.y - stepStart.y};
+    stepFrame = frame;
     // fmod keeps the sign of the angle: a negative spin stays within (-360, 0].
     transform->rotation = std::fmod(transform->rotation + rotationalVelocity * dt, 360.0f);
     transform->isDirty = true;
+}
+
+bool Physics::StandsWhereMoved() const
+{
+    return transform && transform->translation.x == steppedTranslation.x &&
+           transform->translation.y == steppedTranslation.y;
+}
+
+void Physics::FollowResponse(Vec2 translationBefore, Vec2 worldBefore)
+{
+    if (!transform || translationBefore.x != steppedTranslation.x || translationBefore.y != steppedTranslation.y)
+        return;
+    steppedTranslation = transform->translation;
+    const Vec2 world = transform->GetWorldTranslation(false, false);
+    stepEnd = Vec2{stepEnd.x + (world.x - worldBefore.x), stepEnd.y + (world.y - worldBefore.y)};
 }
 
 void Physics::Render()

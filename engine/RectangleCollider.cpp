@@ -162,11 +162,13 @@ void RectangleCollider::PushOut(Object* other)
         otherPhysics->acceleration.y = 0.0f;
     }
 
+    const Vec2 before = otherTransform->translation;
+    const Vec2 worldBefore = otherTransform->GetWorldTranslation(false, false);
     const Transform* parent = otherTransform->GetParentTransform();
     if (!parent)
     {
-        Vec2 world = otherTransform->GetWorldTranslation(false, false);
-        otherTransform->translation = Vec2{world.x + kPushFactor * push.x, world.y + kPushFactor * push.y};
+        otherTransform->translation =
+            Vec2{worldBefore.x + kPushFactor * push.x, worldBefore.y + kPushFactor * push.y};
     }
     else
     {
@@ -178,6 +180,8 @@ void RectangleCollider::PushOut(Object* other)
             otherTransform->translation.y += kPushFactor * push.y / parentScale.y;
     }
     otherTransform->isDirty = true;
+    // A push is part of the box's motion this frame: the wall grid walks its step through it.
+    otherPhysics->FollowResponse(before, worldBefore);
 }
 
 void RectangleCollider::Render()

@@ -84,6 +84,30 @@ bool Same(Vec2 a, Vec2 b)
 {
     return a.x == b.x && a.y == b.y;
 }
+
+// The cells along one axis, counted from the world origin (cell k spans (k - 0.5) to (k + 0.5) cells),
+// that the open span (low, high) overlaps, within a row of `count`; false when there are none.
+bool CellsOverlapped(float low, float high, float cell, int count, int& first, int& last)
+{
+    first = std::max(0, TruncateToInt(std::floor(static_cast<double>(low) / cell - 0.5)) + 1);
+    last = std::min(count - 1, TruncateToInt(std::ceil(static_cast<double>(high) / cell + 0.5)) - 1);
+    return first <= last;
+}
+
+// Whether what moved the box's parents since its step was motion: every transform up its chain belongs
+// to an object whose Physics stands where it moved. A parent without Physics moves only by being placed
+// (a script, an animation, a teleport).
+bool CarriedByMotion(const Transform& moved)
+{
+    for (const Transform* link = moved.GetParentTransform(); link; link = link->GetParentTransform())
+    {
+        const Object* owner = link->GetOwner();
+        const Physics* physics = owner ? owner->GetComponent<Physics>() : nullptr;
+        if (!physics || !physics->StandsWhereMoved())
+            return false;
+    }
+    return true;
+}
 }
 
 TilemapCollider::TilemapCollider() : BaseCollider("TilemapCollider") {}
@@ -146,14 +170,15 @@ bool TilemapCollider::IsColliding(BaseCollider* other)
     const RectangleCollider* box = static_cast<const RectangleCollider*>(other);
     if (!transform || !box->physics || !box->transform)
         return false;
-    // A resting box never touches the walls: it was stopped before it could get in.
-    const Vec2 velocity = box->physics->velocity;
-    if (velocity.x == 0.0f && velocity.y == 0.0f)
-        return false;
     if (cellSize.x <= 0.0f || cellSize.y <= 0.0f)
         return false;
 
     const Travel travel = TravelOf(*box);
+    // A resting box never touches the walls: it was stopped before it could get in. One that has a long
+    // way to walk this frame is not resting, whatever a push left of its velocity.
+    const Vec2 velocity = box->physics->velocity;
+    if (velocity.x == 0.0f && velocity.y == 0.0f && !travel.walk)
+        return false;
     if (OutlineTouches(travel.to, travel.size.x, travel.size.y))
         return true;
     // A long step also touches the walls it would pass on the way.
@@ -168,30 +193,39 @@ TilemapCollider::Travel TilemapCollider::TravelOf(const RectangleCollider& box) 
     const Transform& moved = *box.transform;
     const Physics& physics = *box.physics;
     const Vec2 offset = box.translationOffset;
-    const Vec2 world = moved.GetWorldTranslation(false, false);
     const Vec2 scale = moved.GetWorldScale();
     Travel travel;
+    travel.world = moved.GetWorldTranslation(false, false);
     travel.from = Vec2{physics.stepStart.x + offset.x, physics.stepStart.y + offset.y};
-    travel.to = Vec2{world.x + offset.x, world.y + offset.y};
+    travel.to = Vec2{travel.world.x + offset.x, travel.world.y + offset.y};
     travel.size = Vec2{box.scaleOffset.x * scale.x, box.scaleOffset.y * scale.y};
-    travel.step = physics.step;
-    // Whatever set the translation after the step (a teleport, a respawn, a push) placed the box; a
-    // parent carrying it leaves its translation alone.
-    travel.walk = Same(moved.translation, physics.steppedTranslation) && IsLongMove(physics.step, cellSize);
+    travel.end = travel.to;
+    // Only a box that stepped this frame is walked, and only while nothing has placed it since (a
+    // teleport, a respawn): a push or a wall stop is part of its motion. A box that did not move by itself
+    // is resting, wherever its parents take it.
+    const bool stepped = physics.step.x != 0.0f || physics.step.y != 0.0f;
+    if (!physics.SteppedThisFrame() || !physics.StandsWhereMoved() || !stepped)
+        return travel;
+    // Where its parents moved it after its step: when they moved by their own steps, that is its path
+    // too; when one was placed, its own motion is walked where it took place and lands where they went.
+    if (!Same(travel.world, physics.stepEnd) && !CarriedByMotion(moved))
+        travel.end = Vec2{physics.stepEnd.x + offset.x, physics.stepEnd.y + offset.y};
+    travel.delta = Vec2{travel.end.x - travel.from.x, travel.end.y - travel.from.y};
+    travel.walk = IsLongMove(travel.delta, cellSize);
     return travel;
 }
 
 TilemapCollider::Walk TilemapCollider::WalkOf(const Travel& travel, bool keep)
 {
     Walk& last = lastWalk;
-    if (last.kept && Same(last.from, travel.from) && Same(last.size, travel.size) && Same(last.step, travel.step) &&
+    if (last.kept && Same(last.from, travel.from) && Same(last.size, travel.size) && Same(last.delta, travel.delta) &&
         Same(last.cellSize, cellSize) && last.width == width && last.height == height)
     {
         last.kept = keep;
         return last;
     }
-    Walk walk{travel.from, travel.size, travel.step, cellSize, width, height, Vec2{}, false, false, keep};
-    walk.reached = Sweep(travel.from, travel.size, travel.step, walk.stopX, walk.stopY);
+    Walk walk{travel.from, travel.size, travel.delta, cellSize, width, height, Vec2{}, false, false, keep};
+    walk.reached = Sweep(travel.from, travel.size, travel.delta, walk.stopX, walk.stopY);
     last = walk;
     return walk;
 }
@@ -260,51 +294,49 @@ void TilemapCollider::StopAtWalls(Object* other)
     Physics& physics = *box->physics;
 
     const Travel travel = TravelOf(*box);
+    const Vec2 before = moved.translation;
     bool stopX = false, stopY = false;
-    // How much of its own local step a stopped axis keeps: in doubles, since a step from far away is
-    // large beside where it stops.
-    double keptX = 0.0, keptY = 0.0;
     if (travel.walk)
     {
         const Walk walk = WalkOf(travel, false);
         stopX = walk.stopX;
         stopY = walk.stopY;
-        // The walk is in world units; a parent's scale or a screen-based axis stretches the local step.
-        auto keep = [](float reached, float from, float step, float stepped, float previous) {
-            const double got = static_cast<double>(reached) - from;
-            const float local = stepped - previous;
-            return local == step ? got : step != 0.0f ? got / step * local : 0.0;
+        // A stopped axis goes back by what the walk fell short of its end, in the box's own units (a
+        // parent's scale or a screen-based axis stretches them), in doubles: a step from far away is large
+        // beside where it stops. Where its translation cannot move the box, it stays.
+        const Vec2 perUnit = moved.GetTranslationScale();
+        auto back = [](float& translation, float reached, float end, float perUnit) {
+            if (perUnit != 0.0f && std::isfinite(perUnit))
+                translation = static_cast<float>(translation + (static_cast<double>(reached) - end) / perUnit);
         };
-        keptX = keep(walk.reached.x, travel.from.x, travel.step.x, physics.steppedTranslation.x,
-                     physics.previousTranslation.x);
-        keptY = keep(walk.reached.y, travel.from.y, travel.step.y, physics.steppedTranslation.y,
-                     physics.previousTranslation.y);
+        if (stopX)
+            back(moved.translation.x, walk.reached.x, travel.end.x, perUnit.x);
+        if (stopY)
+            back(moved.translation.y, walk.reached.y, travel.end.y, perUnit.y);
     }
     else
     {
-        // Each axis stops only when its leading edge entered a new row or column this frame; the
-        // horizontal scan uses the previous vertical extent whatever the vertical step decided.
+        // Each axis stops only when its leading edge entered a new row or column this frame, and goes back
+        // to where it was; the horizontal scan uses the previous vertical extent whatever the vertical
+        // step decided.
         const Vec2 q = travel.from, s = travel.size;
         const Edges previous{q.x - s.x / 2, q.x + s.x / 2, q.y - s.y / 2, q.y + s.y / 2};
         stopY = EntersWallRow(previous, travel.to.y - q.y);
         stopX = EntersWallColumn(previous, travel.to.x - q.x);
+        if (stopX)
+            moved.translation.x = physics.previousTranslation.x;
+        if (stopY)
+            moved.translation.y = physics.previousTranslation.y;
     }
 
-    // A stopped axis goes back to where it was, or as far as a long step got; the other keeps this
-    // frame's move.
     if (stopX)
-    {
-        moved.translation.x = static_cast<float>(physics.previousTranslation.x + keptX);
         physics.velocity.x = 0.0f;
-    }
     if (stopY)
-    {
-        moved.translation.y = static_cast<float>(physics.previousTranslation.y + keptY);
         physics.velocity.y = 0.0f;
-    }
     // Cleared whether or not the walls stopped it: the mover sets it again every frame.
     physics.acceleration = Vec2{};
     moved.isDirty = true;
+    physics.FollowResponse(before, travel.world);
 }
 
 // The bounds keep the literal 0.5 of the original formula: with the import's unit cells it is half a cell.
@@ -386,21 +418,52 @@ void TilemapCollider::StopAtCorner(const Edges& box, Vec2 move, bool& blockX, bo
         blockX = EntersWallColumn(Edges{box.left, box.right, box.bottom + move.y, box.top + move.y}, move.x);
 }
 
+bool TilemapCollider::HasWallWithin(float left, float right, float bottom, float top) const
+{
+    int firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0;
+    if (!CellsOverlapped(left, right, cellSize.x, width, firstColumn, lastColumn) ||
+        !CellsOverlapped(-top, -bottom, cellSize.y, height, firstRow, lastRow))
+        return false;
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            if (IsSolidCell(column, row))
+                return true;
+    return false;
+}
+
+void TilemapCollider::StopOverWalls(Vec2 from, Vec2 size, Vec2 delta, bool& stopX, bool& stopY) const
+{
+    const float halfX = std::fabs(size.x) / 2, halfY = std::fabs(size.y) / 2;
+    if (delta.x != 0.0f)
+    {
+        const float lead = delta.x > 0.0f ? from.x + halfX : from.x - halfX;
+        stopX = HasWallWithin(std::min(from.x, lead), std::max(from.x, lead), from.y - halfY, from.y + halfY);
+    }
+    if (delta.y != 0.0f)
+    {
+        const float lead = delta.y > 0.0f ? from.y + halfY : from.y - halfY;
+        stopY = HasWallWithin(from.x - halfX, from.x + halfX, std::min(from.y, lead), std::max(from.y, lead));
+    }
+}
+
 Vec2 TilemapCollider::Sweep(Vec2 from, Vec2 size, Vec2 delta, bool& stopX, bool& stopY)
 {
     const float cw = cellSize.x, ch = cellSize.y;
     stopX = stopY = false;
+    StopOverWalls(from, size, delta, stopX, stopY);
     // Only the stretch of the move that brings the box within two cells of the grid can meet a wall.
     double begin = 0.0, end = 1.0;
     ClipToSpan(from.x, size.x, delta.x, -2.5 * cw, (width + 1.5) * cw, begin, end);
     ClipToSpan(from.y, size.y, delta.y, -(height + 1.5) * ch, 2.5 * ch, begin, end);
-    Vec2 at{from.x + delta.x, from.y + delta.y};
-    if (begin > end)
+    Vec2 at{stopX ? from.x : from.x + delta.x, stopY ? from.y : from.y + delta.y};
+    if (begin > end || (stopX && stopY))
         return at;
 
     const double cells = std::max(std::fabs(delta.x) / cw, std::fabs(delta.y) / ch) * (end - begin);
     const int pieces = TruncateToInt(cells * kPiecesPerCell) + 1;
-    at = Vec2{static_cast<float>(from.x + delta.x * begin), static_cast<float>(from.y + delta.y * begin)};
+    // A box over a wall starts there, within the grid's reach: begin is 0 for it.
+    at = Vec2{stopX ? from.x : static_cast<float>(from.x + delta.x * begin),
+              stopY ? from.y : static_cast<float>(from.y + delta.y * begin)};
     for (int i = 1; i <= pieces && !(stopX && stopY); ++i)
     {
         const double t = begin + (end - begin) * i / pieces;

@@ -2,10 +2,11 @@
 // Contact: points sampled along a moving rectangle's outline are tested against the solid cells.
 // Response: the rectangle is stopped axis by axis, by comparing its edges before this frame's Physics step
 // and now with the rows and columns of the grid, which counts cells from the world origin (the import puts
-// it there). A Physics step of a cell or more (a slow frame) is walked in short pieces, each tested the
-// same way, so the first wall on the way stops it instead of the box passing through. Only the step is
-// walked, and only while the box stands where the step left it: a teleport, a respawn or a push after the
-// step places the box, it does not move it through the map.
+// it there). A move of a cell or more in a frame (a slow one) is walked in short pieces, each tested the
+// same way, so the first wall on the way stops it instead of the box passing through. The walk follows
+// the box's motion since its step began: the step, the engine's pushes and wall stops, and its parents'
+// own steps. Whatever placed the box since (a teleport, a respawn, a parent set somewhere) is not a move
+// through the map.
 // Only rectangles take part; circles never touch the walls.
 #pragma once
 
@@ -58,17 +59,18 @@ private:
     {
         float left, right, bottom, top;
     };
-    // What the walls judge of a box this frame, in world units: its centre before its Physics step and
-    // now, its size, the step, and whether the step is to be walked (long, and still standing).
+    // What the walls judge of a box this frame, in world units: its object's position, its centre before
+    // its Physics step and now, its size, where its motion took it (from + delta = end), and whether that
+    // is to be walked (long, and not placed).
     struct Travel
     {
-        Vec2 from, to, size, step;
+        Vec2 world, from, to, size, end, delta;
         bool walk = false;
     };
-    // A walked step: where the centre got to and which axes a wall stopped, with what it was walked from.
+    // A walked move: where the centre got to and which axes a wall stopped, with what it was walked from.
     struct Walk
     {
-        Vec2 from, size, step, cellSize;
+        Vec2 from, size, delta, cellSize;
         int width = 0, height = 0;
         Vec2 reached;
         bool stopX = false, stopY = false;
@@ -78,8 +80,8 @@ private:
     void RefreshCorner();
     void StopAtWalls(Object* other);
     Travel TravelOf(const RectangleCollider& box) const;
-    // The walk of a long step: the one the contact test just made for this step, or a new one. A long
-    // step is walked once a frame, not once to report contact and again to stop it.
+    // The walk of a long move: the one the contact test just made for this move, or a new one. A long
+    // move is walked once a frame, not once to report contact and again to stop it.
     Walk WalkOf(const Travel& travel, bool keep);
     // The sampled outline of a box of this centre and size has a point in a solid cell.
     bool OutlineTouches(Vec2 center, float sw, float sh) const;
@@ -91,6 +93,12 @@ private:
     // A piece of a walk whose leading corner enters a new row and a new column at once: the wall cell at
     // that corner stops the axis that crosses its line second.
     void StopAtCorner(const Edges& box, Vec2 move, bool& blockX, bool& blockY) const;
+    // A solid cell overlaps the box (left, right) x (bottom, top) by more than its edges.
+    bool HasWallWithin(float left, float right, float bottom, float top) const;
+    // The crossing tests see only the walls an edge enters: an axis whose leading half (from the centre to
+    // the leading edge) already lies in a wall does not move at all, or a box over a wall's edge would be
+    // carried through it. A box whose wall lies behind its centre is leaving it, and goes.
+    void StopOverWalls(Vec2 from, Vec2 size, Vec2 delta, bool& stopX, bool& stopY) const;
     // Walks a long move of a box's centre in pieces; where the centre ends and which axes a wall stopped.
     Vec2 Sweep(Vec2 from, Vec2 size, Vec2 delta, bool& stopX, bool& stopY);
 

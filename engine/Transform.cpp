@@ -138,6 +138,25 @@ Vec2 Transform::GetWorldTranslation(bool xAsFraction, bool yAsFraction, Vec2 cli
     return world;
 }
 
+Vec2 Transform::GetTranslationScale() const
+{
+    Vec2 perUnit{1.0f, 1.0f};
+    if (xScreenBased || yScreenBased)
+    {
+        const Vec2 client = WindowClientSize();
+        if (xScreenBased)
+            perUnit.x = client.x;
+        if (yScreenBased)
+            perUnit.y = client.y;
+    }
+    if (const Transform* parent = GetParentTransform())
+    {
+        const Vec2 parentScale = parent->GetWorldScale();
+        perUnit = Vec2{perUnit.x * parentScale.x, perUnit.y * parentScale.y};
+    }
+    return perUnit;
+}
+
 float Transform::GetWorldRotation() const
 {
     const Transform* parent = GetParentTransform();

@@ -46,6 +46,9 @@ public:
     Vec2 GetWorldTranslation(bool xAsFraction, bool yAsFraction) const;
     // The same for a given client size in pixels (what the call above reads from the window).
     Vec2 GetWorldTranslation(bool xAsFraction, bool yAsFraction, Vec2 clientSize) const;
+    // How far the world translation moves per unit of the own translation, per axis: the parents' world
+    // scale, times the window's size on a screen-based axis. Zero where the translation cannot move it.
+    Vec2 GetTranslationScale() const;
     float GetWorldRotation() const;
     Vec2 GetWorldScale() const;
     // Stored rows for the shaders: parent's matrix times the cached local one. Rebuilds the cache if dirty.

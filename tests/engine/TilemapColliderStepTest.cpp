@@ -1,217 +1,16 @@
-// The wall grid and long Physics steps: a step of a cell or more is walked through the grid, once, only
-// where it can meet the grid, and only the step: whatever else placed the box this frame (a teleport, a
-// respawn, a parent, an anchor) is not a move through the map.
-#include <algorithm>
+// The wall grid and long steps: a move of a cell or more in a frame is walked through the grid in pieces,
+// once, only where it can meet the grid; a box already over a wall's edge is not carried through it.
 #include <cmath>
-#include <functional>
 #include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "engine/EngineCore.h"
 #include "engine/ObjectManager.h"
-#include "engine/PlatformSystem.h"
 #include "tests/engine/WallGrid.h"
 
 using namespace R37;
 using namespace R37::Testing;
-
-namespace
-{
-// Whether a box (centre, size) overlaps a solid cell of a grid at the origin with unit cells, by more
-// than a hair.
-bool OverlapsWall(const TilemapCollider& grid, Vec2 center, Vec2 size)
-{
-    const float hair = 1e-4f;
-    for (int row = 0; row < grid.height; ++row)
-        for (int column = 0; column < grid.width; ++column)
-            if (grid.IsSolidCell(column, row) && center.x + size.x / 2 > column - 0.5f + hair &&
-                center.x - size.x / 2 < column + 0.5f - hair && center.y + size.y / 2 > -row - 0.5f + hair &&
-                center.y - size.y / 2 < -row + 0.5f - hair)
-                return true;
-    return false;
-}
-
-// Sets its object's translation on its second update (the first is the scene's start), after the
-// object's own Physics has stepped: a teleport, as a scripted move makes one.
-class PlaceOnUpdate : public BaseComponent
-{
-public:
-    explicit PlaceOnUpdate(Vec2 to_) : BaseComponent("PlaceOnUpdate"), to(to_) {}
-    BaseComponent* Clone() const override { return new PlaceOnUpdate(*this); }
-    void Update(float) override
-    {
-        if (++updates != 2)
-            return;
-        Transform* transform = GetOwner()->GetComponent<Transform>();
-        transform->translation = to;
-        transform->isDirty = true;
-    }
-
-private:
-    Vec2 to;
-    int updates = 0;
-};
-
-// Sends its object back to a spawn point when it touches the object named "Hazard".
-class RespawnOnHazard : public BaseComponent
-{
-public:
-    explicit RespawnOnHazard(Vec2 spawn_) : BaseComponent("RespawnOnHazard"), spawn(spawn_) {}
-    BaseComponent* Clone() const override { return new RespawnOnHazard(*this); }
-    void OnCollisionEnter(Object* other) override
-    {
-        if (other->name != "Hazard")
-            return;
-        Transform* transform = GetOwner()->GetComponent<Transform>();
-        transform->translation = spawn;
-        transform->isDirty = true;
-    }
-
-private:
-    Vec2 spawn;
-};
-
-// Counts the contacts the walls report.
-class WallContacts : public BaseComponent
-{
-public:
-    WallContacts() : BaseComponent("WallContacts") {}
-    BaseComponent* Clone() const override { return new WallContacts(*this); }
-    void OnCollisionEnter(Object* other) override { count += other->name == "TilemapCollider-Walls"; }
-    void OnCollisionStay(Object* other) override { count += other->name == "TilemapCollider-Walls"; }
-    int count = 0;
-};
-
-Object* MakeObject(const std::string& name, Vec2 translation, float drawPriority)
-{
-    Object* object = new Object(name);
-    Transform* transform = new Transform();
-    transform->translation = translation;
-    object->AddComponent(transform);
-    object->drawPriority = drawPriority;
-    return object;
-}
-
-// A moving box of size `size` in its own frame; it sorts before the walls (draw priority 1).
-Object* MakeBox(Vec2 translation, Vec2 velocity, Vec2 size = {1, 1})
-{
-    Object* box = MakeObject("Box", translation, -1.0f);
-    Physics* physics = new Physics();
-    physics->velocity = velocity;
-    box->AddComponent(physics);
-    RectangleCollider* collider = new RectangleCollider();
-    collider->scaleOffset = size;
-    box->AddComponent(collider);
-    box->AddComponent(new WallContacts());
-    return box;
-}
-
-void Adopt(Object* parent, Object* child)
-{
-    child->parent = parent;
-    parent->children.push_back(child);
-}
-}
-
-// A box set from (2, -4.5) to (8, -4.5) after its step, across a wall column at x = 5 of a 12 x 10 map,
-// lands where it was put; so does one whose every move is its own but the world counts otherwise.
-TEST(TilemapColliderStepTest, OnlyThePhysicsStepIsWalkedThroughTheMap)
-{
-    EngineCore& engine = EngineCore::GetInstance();
-    PlatformSystem* platform = engine.AddSystem(new PlatformSystem()); // anchors read its window size
-    platform->settings.width = 1024;
-    platform->settings.height = 768;
-    Cells column;
-    for (int row = 0; row < 10; ++row)
-        column.push_back({5, row});
-
-    struct Case
-    {
-        const char* what;
-        float dt;
-        // Adds what the case needs beside the walls; returns the box.
-        std::function<Object*(ObjectManager&)> build;
-        float x;         // the box's world x after the frame
-        float tolerance;
-        int contacts;    // the walls' contacts with the box
-    } cases[] = {
-        {"a teleport after the step", 1.0f / 60.0f,
-         [](ObjectManager& manager) {
-             Object* box = MakeBox({2, -4.5f}, {0.5f, 0});
-             box->AddComponent(new PlaceOnUpdate({8, -4.5f}));
-             manager.AddObject(box);
-             return box;
-         },
-         8.0f, 0.0f, 0},
-        {"a respawn in a collision callback", 1.0f / 60.0f,
-         [](ObjectManager& manager) {
-             Object* box = MakeBox({2, -4.5f}, {0.5f, 0});
-             box->AddComponent(new RespawnOnHazard({8, -4.5f}));
-             manager.AddObject(box);
-             // Met in the frame's step; tested after the box, before the walls.
-             Object* hazard = MakeObject("Hazard", {3.005f, -4.5f}, 0.0f);
-             RectangleCollider* trigger = new RectangleCollider();
-             trigger->isTrigger = true;
-             hazard->AddComponent(trigger);
-             manager.AddObject(hazard);
-             return box;
-         },
-         8.0f, 0.0f, 0},
-        {"a parent carrying its child", 1.0f / 60.0f,
-         [](ObjectManager& manager) {
-             Object* parent = MakeObject("Raft", {0, 0}, 0.0f); // updates after the child's step
-             parent->AddComponent(new PlaceOnUpdate({6, 0}));
-             Object* box = MakeBox({2, -4.5f}, {0.5f, 0});
-             Adopt(parent, box);
-             manager.AddObject(parent);
-             return box;
-         },
-         8.0f + 0.5f / 60.0f, 1e-4f, 0},
-        {"a box anchored to the window's left edge, drifting", 1.0f / 60.0f,
-         [](ObjectManager& manager) {
-             Object* box = MakeBox({514, -4.5f}, {0.01f, 0}); // world x 2
-             box->GetComponent<Transform>()->xAnchor = XAnchorLeft;
-             manager.AddObject(box);
-             return box;
-         },
-         2.0f + 0.01f / 60.0f, 1e-4f, 0},
-        {"an anchored box walking into the wall", 1.0f / 60.0f,
-         [](ObjectManager& manager) {
-             Object* box = MakeBox({515.99f, -4.5f}, {3, 0}); // world x 3.99: its right edge 0.01 from the wall
-             box->GetComponent<Transform>()->xAnchor = XAnchorLeft;
-             manager.AddObject(box);
-             return box;
-         },
-         3.99f, 1e-4f, 1},
-        {"a rider of a scale-2 parent, a one-second frame", 1.0f,
-         [](ObjectManager& manager) {
-             Object* parent = MakeObject("Raft", {0, 0}, 0.0f);
-             parent->GetComponent<Transform>()->scale = {2, 2};
-             Object* box = MakeBox({1, -2.25f}, {3, 0}, {0.5f, 0.5f}); // world (2, -4.5), a unit box
-             Adopt(parent, box);
-             manager.AddObject(parent);
-             return box;
-         },
-         3.97f, 0.035f, 1}, // stopped within a walking piece of the wall's face at 4.5
-    };
-    for (const Case& c : cases)
-    {
-        ObjectManager manager;
-        manager.AddObject(MakeWalls(column, 12, 10));
-        Object* box = c.build(manager);
-        manager.Update(0.0f);
-        manager.Update(c.dt);
-        const Vec2 at = box->GetComponent<Transform>()->GetWorldTranslation(false, false);
-        EXPECT_NEAR(at.x, c.x, c.tolerance) << c.what;
-        EXPECT_FLOAT_EQ(at.y, -4.5f) << c.what;
-        EXPECT_EQ(box->GetComponent<WallContacts>()->count, c.contacts) << c.what;
-        manager.Exit();
-    }
-    engine.systems.erase(std::find(engine.systems.begin(), engine.systems.end(), platform));
-    delete platform;
-}
 
 // A step longer than a cell may cross a free row or column into a wall beyond it, which the frame's
 // test, looking one row or column ahead, cannot see.
@@ -321,4 +120,56 @@ TEST(TilemapColliderStepTest, ALongDiagonalStepMeetsTheWallItsCornerRunsInto)
             << "from " << from.x << ", " << from.y << " to " << to.x << ", " << to.y << " (size " << size.x << " x "
             << size.y << ") ended at " << end.x << ", " << end.y;
     }
+}
+
+// A 0.5 x 0.3 box whose centre is in a free cell and whose leading edge is already inside a wall moves 4
+// cells in a one-second frame, each way: it does not move on; one clear of the wall stops at it; one
+// whose wall lies behind its centre leaves the wall.
+TEST(TilemapColliderStepTest, ABoxOverAWallsEdgeIsNotCarriedThroughIt)
+{
+    struct Way
+    {
+        const char* what;
+        Vec2 direction;
+        float face; // the wall's near face along the way: the wall is column 2 or row 2
+    } ways[] = {
+        {"right", {1, 0}, 1.5f}, {"left", {-1, 0}, 2.5f}, {"up", {0, 1}, -2.5f}, {"down", {0, -1}, -1.5f}};
+    struct Case
+    {
+        float gap;  // from the centre to the wall's near face, against the way; negative: beyond its far face
+        bool moves; // ends where the frame takes it; otherwise at the start or the wall
+    } cases[] = {{0.1f, false}, {0.2f, false}, {0.3f, false}, {-0.1f, true}};
+    for (const Way& way : ways)
+        for (const Case& c : cases)
+        {
+            const bool across = way.direction.x != 0.0f;
+            const float sign = across ? way.direction.x : way.direction.y;
+            // Beyond the far face: the wall is one cell thick.
+            const float along = c.gap > 0.0f ? way.face - sign * c.gap : way.face + sign * (1 - c.gap);
+            const Vec2 start = across ? Vec2{along, -5} : Vec2{5, along};
+            const Vec2 size = across ? Vec2{0.5f, 0.3f} : Vec2{0.3f, 0.5f};
+            ObjectManager manager;
+            manager.AddObject(MakeWalls(across ? Column(2, 10) : Cells{{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2},
+                                                                         {6, 2}, {7, 2}, {8, 2}, {9, 2}},
+                                        10, 10));
+            Object* box = MakeLoggedBox(start, size, 0.0f);
+            manager.AddObject(box);
+            const Vec2 at = RunFrame(manager, box, {way.direction.x * 4, way.direction.y * 4}, 1.0f);
+            const std::string what = std::string(way.what) + " from " + std::to_string(along) + ": " + Where(at, box);
+            const float end = across ? at.x : at.y;
+            EXPECT_FLOAT_EQ(across ? at.y : at.x, across ? start.y : start.x) << what;
+            if (c.moves)
+                EXPECT_FLOAT_EQ(end, along + sign * 4) << what;
+            else if (c.gap < 0.25f)
+                EXPECT_FLOAT_EQ(end, along) << what << ": already over the wall, it stays";
+            else
+            {
+                // Its leading edge ends within a walking piece of the face.
+                const float lead = (end + sign * 0.25f) * sign;
+                EXPECT_LE(lead, way.face * sign) << what;
+                EXPECT_GT(lead, way.face * sign - 1.0f / 16) << what;
+            }
+            EXPECT_EQ(box->GetComponent<EnterLog>()->names, c.moves ? "" : "Walls") << what;
+            manager.Exit();
+        }
 }

@@ -1,11 +1,14 @@
-// Test worlds for the wall grid: the walls object as the scene import builds it, and a box that has just
-// taken a Physics step, on grids at the origin with unit cells (cell (c, r) centred at (c, -r)).
+// Test worlds for the wall grid: the walls object as the scene import builds it, a box that has just
+// taken a Physics step, and boxes for scenes run by an ObjectManager's contact pass, on grids at the
+// origin with unit cells (cell (c, r) centred at (c, -r)).
 #pragma once
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/ObjectManager.h"
 #include "engine/Physics.h"
 #include "engine/RectangleCollider.h"
 #include "engine/TilemapCollider.h"
@@ -86,4 +89,110 @@ struct WallScene
     Object* mover;
     TilemapCollider* grid = nullptr;
 };
+
+// Whether a box (centre, size) overlaps a solid cell of a grid at the origin with unit cells, by more
+// than a hair.
+inline bool OverlapsWall(const TilemapCollider& grid, Vec2 center, Vec2 size)
+{
+    const float hair = 1e-4f;
+    for (int row = 0; row < grid.height; ++row)
+        for (int column = 0; column < grid.width; ++column)
+            if (grid.IsSolidCell(column, row) && center.x + size.x / 2 > column - 0.5f + hair &&
+                center.x - size.x / 2 < column + 0.5f - hair && center.y + size.y / 2 > -row - 0.5f + hair &&
+                center.y - size.y / 2 < -row + 0.5f - hair)
+                return true;
+    return false;
+}
+
+// An object with only a transform, sorted by this draw priority.
+inline Object* MakeObject(const std::string& name, Vec2 translation, float drawPriority)
+{
+    Object* object = new Object(name);
+    Transform* transform = new Transform();
+    transform->translation = translation;
+    object->AddComponent(transform);
+    object->drawPriority = drawPriority;
+    return object;
+}
+
+// Counts the contacts the walls report.
+class WallContacts : public BaseComponent
+{
+public:
+    WallContacts() : BaseComponent("WallContacts") {}
+    BaseComponent* Clone() const override { return new WallContacts(*this); }
+    void OnCollisionEnter(Object* other) override { count += other->name == "TilemapCollider-Walls"; }
+    void OnCollisionStay(Object* other) override { count += other->name == "TilemapCollider-Walls"; }
+    int count = 0;
+};
+
+// A moving box of size `size` in its own frame; it sorts before the walls (draw priority 1).
+inline Object* MakeBox(Vec2 translation, Vec2 velocity, Vec2 size = {1, 1})
+{
+    Object* box = MakeObject("Box", translation, -1.0f);
+    Physics* physics = new Physics();
+    physics->velocity = velocity;
+    box->AddComponent(physics);
+    RectangleCollider* collider = new RectangleCollider();
+    collider->scaleOffset = size;
+    box->AddComponent(collider);
+    box->AddComponent(new WallContacts());
+    return box;
+}
+
+// Makes the child hang from the parent; adding the parent to a manager adds the child after it.
+inline void Adopt(Object* parent, Object* child)
+{
+    child->parent = parent;
+    parent->children.push_back(child);
+}
+
+// The names of the objects its own object entered contact with, in order, one space apart.
+class EnterLog : public BaseComponent
+{
+public:
+    EnterLog() : BaseComponent("EnterLog") {}
+    BaseComponent* Clone() const override { return new EnterLog(*this); }
+    void OnCollisionEnter(Object* other) override
+    {
+        const std::string what = other->name == "TilemapCollider-Walls" ? "Walls" : other->name;
+        names += names.empty() ? what : " " + what;
+    }
+    std::string names;
+};
+
+// A box with an enter log, sorted by this draw priority; it rests until RunFrame sets it going.
+inline Object* MakeLoggedBox(Vec2 translation, Vec2 size, float drawPriority)
+{
+    Object* box = MakeBox(translation, {0, 0}, size);
+    box->drawPriority = drawPriority;
+    box->AddComponent(new EnterLog());
+    return box;
+}
+
+// Runs the start frame, sets the box going, and runs one frame of dt; returns where the box stands in
+// the world.
+inline Vec2 RunFrame(ObjectManager& manager, Object* box, Vec2 velocity, float dt)
+{
+    manager.Update(0.0f);
+    box->GetComponent<Physics>()->velocity = velocity;
+    manager.Update(dt);
+    return box->GetComponent<Transform>()->GetWorldTranslation(false, false);
+}
+
+// Where a box ended and what it entered, for failure messages.
+inline std::string Where(Vec2 at, const Object* box)
+{
+    return "ended at " + std::to_string(at.x) + ", " + std::to_string(at.y) + " with enters \"" +
+           box->GetComponent<EnterLog>()->names + "\"";
+}
+
+// The solid cells of a column, rows 0 to rows - 1.
+inline Cells Column(int column, int rows)
+{
+    Cells cells;
+    for (int row = 0; row < rows; ++row)
+        cells.push_back({column, row});
+    return cells;
+}
 }
