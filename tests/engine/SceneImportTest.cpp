@@ -180,10 +180,14 @@ TEST_F(SceneImportTest, AScenesObjectsAreBounded)
 // bounded, since files that only list one another add nothing and still cost a visit each.
 TEST_F(SceneImportTest, EachSceneFileIsReadOncePerLoad)
 {
-    const auto lists = [](const std::string& other, size_t times, const std::string& rest = "") {
+    // "Other Scenes" naming `other` `times` times, then `last` when given; `rest` follows the list.
+    const auto lists = [](const std::string& other, size_t times, const std::string& rest = "",
+                          const std::string& last = "") {
         std::string names;
         for (size_t i = 0; i < times; ++i)
             names += (i ? ", \"" : "\"") + other + "\"";
+        if (!last.empty())
+            names += ", \"" + last + "\"";
         return "{\"Other Scenes\": [" + names + "]" + rest + "}";
     };
     const std::string cycle =
@@ -214,7 +218,7 @@ TEST_F(SceneImportTest, EachSceneFileIsReadOncePerLoad)
         {"listings exactly at the bound",
          {{"Wide", lists("E", 1024)}, {"E", lists("F", 1023)}, {"F", "{}"}}, 3, 0, ""},
         {"one listing past the bound",
-         {{"Wide", lists("E", 1024)}, {"E", lists("F", 1024)}, {"F", "{}"}}, 3, 0, listingsCut("Wide")},
+         {{"Wide", lists("E", 1024, "", "F")}, {"E", lists("F", 1023)}, {"F", "{}"}}, 3, 0, listingsCut("Wide")},
         {"a missing file listed often",
          {{"Gaps", lists("Gone", 1000)}},
          2, 0, "[Stream] Failed to open \"Data/Scenes/Gone.json\".\nFailed to open file: \"Gone\""},
