@@ -2,7 +2,7 @@
 // files, lists plain objects, and may itself be a tile-map editor's JSON export: its tile layers become
 // tile-map renderers, the layer "Walls" the wall collider, and placed objects archetype instances.
 // One reading opens each file once, however often it is listed, and adds its objects at every listing;
-// a stop request ends it at once, and the scene says so through LoadStopped.
+// a stop request ends it at once, and the scene is then cut short (CutShort).
 #pragma once
 
 #include <cstddef>
@@ -32,7 +32,7 @@ public:
     // yet three small ones listing the next a hundred times each make a million visits.
     static constexpr size_t kMaxListings = size_t(1) << 20;
 
-    size_t filesRead = 0; // scene files the last reading opened and parsed (the tests count them)
+    size_t filesRead = 0; // scene files the last reading opened, or tried to (the tests count them)
 
 private:
     struct SceneFile;

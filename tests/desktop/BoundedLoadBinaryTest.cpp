@@ -64,7 +64,8 @@ std::string Listing(const std::string& other, int times, const std::string& firs
 // lists the first, after `first` when given (a scene of its own objects).
 void LayDeepScene(TempFolder& folder, const std::string& name, const std::string& first = "")
 {
-    folder.Write("Data/Scenes/" + name + ".json", "{" + Listing("D0", 100, first) + ", \"Objects\": [" + kMarker + "]}");
+    folder.Write("Data/Scenes/" + name + ".json",
+                 "{" + Listing("D0", 100, first) + ", \"Objects\": [" + kMarker + "]}");
     folder.Write("Data/Scenes/D0.json", "{" + Listing("D1", 100) + "}");
     folder.Write("Data/Scenes/D1.json", "{" + Listing("D2", 100) + "}");
     folder.Write("Data/Scenes/D2.json",
@@ -234,8 +235,8 @@ TEST(BoundedLoadBinary, AStopWhileALaterSceneLoadsSavesTheLastCompleteScene)
     TempFolder folder;
     LayGame(folder, "Start");
     const auto player = [](const char* at) {
-        return std::string(R"({"Object Name": "Player", "Components": [{"Component Name": "Transform", "Translation": )") +
-               at + "}]}";
+        return std::string(R"({"Object Name": "Player", "Components": [)") +
+               R"({"Component Name": "Transform", "Translation": )" + at + "}]}";
     };
     folder.Write("Data/Scenes/Start.json", "{\"Objects\": [" + player("[7, 8]") + ", " + kMarker + "]}");
     folder.Write("Data/Scenes/Decoy.json", "{\"Objects\": [" + player("[50, 60]") + "]}");

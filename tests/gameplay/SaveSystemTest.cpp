@@ -795,7 +795,8 @@ TEST_F(SaveSystemTest, AStopDuringALaterLoadSavesTheLastCompleteState)
     const json saved = json::parse(ReadFile(folder.path + "/GameSave.json"));
     EXPECT_EQ(saved.value("Player Position", json()), json::parse("[5, 6]"));
     EXPECT_EQ(saved.value("Inventory", json()),
-              json::parse(R"([{"Name": "WOOD", "Count": 7}, {"Name": "STONE", "Count": 0}, {"Name": "BERRY", "Count": 0}])"));
+              json::parse(R"([{"Name": "WOOD", "Count": 7}, {"Name": "STONE", "Count": 0},
+                              {"Name": "BERRY", "Count": 0}])"));
     EXPECT_EQ(saved.value("Events", json()), json::parse(R"(["Met"])"));
 }
 
