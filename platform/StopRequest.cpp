@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <time.h>
+
 #include "platform/ConsoleSignals.h"
 #include "platform/Window.h"
 
@@ -13,6 +15,14 @@ std::function<bool()>& Probe()
 {
     static std::function<bool()> probe;
     return probe;
+}
+
+// Its resolution is a few milliseconds, and reading it costs a few nanoseconds.
+int64_t CoarseNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 }
 
@@ -28,7 +38,7 @@ void SetStopProbe(std::function<bool()> probe)
     Probe() = std::move(probe);
 }
 
-StopPoll::StopPoll() : next(std::chrono::steady_clock::now() + kInterval) {}
+StopPoll::StopPoll() : next(CoarseNanoseconds() + kIntervalNanoseconds) {}
 
 bool StopPoll::Requested()
 {
@@ -39,10 +49,10 @@ bool StopPoll::Requested()
         requested = Probe()();
         return requested;
     }
-    const auto now = std::chrono::steady_clock::now();
+    const int64_t now = CoarseNanoseconds();
     if (now < next)
         return false;
-    next = now + kInterval;
+    next = now + kIntervalNanoseconds;
     requested = StopPending();
     return requested;
 }

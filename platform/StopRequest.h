@@ -4,7 +4,7 @@
 // Knows nothing of the engine.
 #pragma once
 
-#include <chrono>
+#include <cstdint>
 #include <functional>
 
 namespace R37::Platform
@@ -21,13 +21,15 @@ void SetStopProbe(std::function<bool()> probe);
 class StopPoll
 {
 public:
-    static constexpr std::chrono::milliseconds kInterval{25};
+    static constexpr int64_t kIntervalNanoseconds = 25'000'000;
 
     StopPoll();
     bool Requested();
 
 private:
-    std::chrono::steady_clock::time_point next;
+    // On the coarse monotonic clock: read at every step of a million-step loop, the precise one cost
+    // a twentieth of its time.
+    int64_t next = 0;
     bool requested = false;
 };
 }
