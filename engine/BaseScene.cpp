@@ -36,6 +36,7 @@ void BaseScene::Write(Stream& stream)
 void BaseScene::InitializeStep()
 {
     restart = false;
+    loadStopped = false;
     timeScale = 1.0f;
     if (GraphicsSystem* graphics = EngineCore::GetInstance().GetSystem<GraphicsSystem>())
     {
@@ -55,6 +56,9 @@ void BaseScene::UpdateStep(float dt)
     Update(scaled);
     if (manager.enabled)
         manager.Update(scaled);
+    // A stop request cut the start of the objects short: the game ends after this frame without them.
+    if (manager.startStopped)
+        return;
 
     accumulator += scaled;
     while (accumulator >= fixedStep)

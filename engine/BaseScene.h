@@ -27,7 +27,7 @@ public:
     virtual void Unload() {}
 
     // Engine steps, called by the scene system.
-    // Clears the restart flag, time scale 1, resets the camera, then the Initialize hook.
+    // Clears the restart and stop flags, time scale 1, resets the camera, then the Initialize hook.
     void InitializeStep();
     // Scaled frame: Update hook, the objects, then as many fixed steps as the accumulator holds.
     void UpdateStep(float dt);
@@ -38,10 +38,15 @@ public:
 
     void DrawImGui() override;
 
+    // Whether a stop request cut the scene's load or the start of its objects short: such a scene is
+    // neither updated nor drawn, and nothing in it counts as the game's state.
+    bool CutShort() const { return loadStopped || manager.startStopped; }
+
     ObjectManager manager;
     bool restart = false;
     float timeScale = 1.0f;
     float accumulator = 0.0f;            // scaled seconds not yet consumed by fixed steps; kept on restart
     float fixedStep = 1.0f / 60.0f;
+    bool loadStopped = false; // set by an Initialize hook that a stop request ended; each initialise step clears it
 };
 }

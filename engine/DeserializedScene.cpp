@@ -1,6 +1,8 @@
 #include "engine/DeserializedScene.h"
 
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "engine/AssetLibrarySystem.h"
 #include "engine/DataName.h"
@@ -14,6 +16,7 @@
 #include "engine/graphics/Mesh.h"
 #include "engine/graphics/SpriteSource.h"
 #include "engine/graphics/TilemapRenderer.h"
+#include "platform/StopRequest.h"
 
 namespace R37
 {
@@ -59,82 +62,161 @@ ObjectFactorySystem* Factory()
 }
 }
 
+// A scene file as one reading holds it: parsed at its first listing, kept to the end of the reading.
+struct DeserializedScene::SceneFile
+{
+    std::unique_ptr<Stream> document; // null: a name refused or a file that cannot be read, logged then
+    bool open = false;                // being read now: listing it again closes a cycle
+    bool cycleLogged = false;         // one line per file and reading, however often the cycle closes
+};
+
+// One reading's state, from the scene's own file to the end of the last file it lists.
+struct DeserializedScene::Reading
+{
+    std::map<std::string, SceneFile> files;
+    size_t objectsAdded = 0;
+    size_t listingsVisited = 0;
+    bool full = false;        // no more objects: the cut was logged
+    bool listingsCut = false; // no more listings: the cut was logged
+    Platform::StopPoll stop;
+};
+
 DeserializedScene::DeserializedScene(const std::string& sceneName) : BaseScene(sceneName) {}
 
 DeserializedScene::~DeserializedScene() = default;
 
 void DeserializedScene::Initialize()
 {
-    if (!IsSafeDataName(name))
+    const bool began = BeginReading();
+    SceneFile& file = File(name);
+    if (file.document)
     {
-        Trace(2) << "[DeserializedScene] Refused scene name \"" << name << "\".\n";
-        return;
+        file.open = true;
+        ReadScene(*file.document);
     }
-    Stream stream("Data/Scenes/" + name + ".json");
-    if (!stream.IsValid())
+    if (began)
+        EndReading();
+}
+
+void DeserializedScene::Read(Stream& stream)
+{
+    const bool began = BeginReading();
+    ReadScene(stream);
+    if (began)
+        EndReading();
+}
+
+bool DeserializedScene::BeginReading()
+{
+    if (reading)
+        return false;
+    reading = std::make_unique<Reading>();
+    filesRead = 0;
+    loadStopped = false;
+    return true;
+}
+
+void DeserializedScene::EndReading()
+{
+    reading.reset();
+}
+
+DeserializedScene::SceneFile& DeserializedScene::File(const std::string& sceneName)
+{
+    auto known = reading->files.find(sceneName);
+    if (known != reading->files.end())
+        return known->second;
+    SceneFile& file = reading->files[sceneName];
+    if (!IsSafeDataName(sceneName))
     {
-        Trace(2) << "Failed to open file: \"" << name << "\"";
-        return;
+        Trace(2) << "[DeserializedScene] Refused scene name \"" << sceneName << "\".\n";
+        return file;
     }
-    reading = {name};
-    objectsAdded = 0;
-    full = false;
-    Read(stream);
-    reading.clear();
+    file.document = std::make_unique<Stream>("Data/Scenes/" + sceneName + ".json");
+    ++filesRead;
+    if (!file.document->IsValid())
+    {
+        Trace(2) << "Failed to open file: \"" << sceneName << "\"";
+        file.document.reset();
+    }
+    return file;
+}
+
+bool DeserializedScene::StopRequested()
+{
+    if (!loadStopped && reading->stop.Requested())
+        loadStopped = true;
+    return loadStopped;
+}
+
+bool DeserializedScene::MayVisit()
+{
+    if (StopRequested())
+        return false;
+    if (reading->listingsVisited < kMaxListings)
+    {
+        ++reading->listingsVisited;
+        return true;
+    }
+    if (!reading->listingsCut)
+        Trace(2) << "[DeserializedScene] Scene \"" << name << "\" reaches the " << kMaxListings
+                 << " listings of other scenes a scene may visit; the rest of them are skipped.\n";
+    reading->listingsCut = true;
+    return false;
 }
 
 bool DeserializedScene::HasRoom()
 {
-    if (objectsAdded < kMaxObjects)
+    if (StopRequested())
+        return false;
+    if (reading->objectsAdded < kMaxObjects)
         return true;
-    if (!full)
+    if (!reading->full)
         Trace(2) << "[DeserializedScene] Scene \"" << name << "\" reaches the " << kMaxObjects
                  << " objects a scene may hold; the rest of its objects are skipped.\n";
-    full = true;
+    reading->full = true;
     return false;
 }
 
 void DeserializedScene::Add(Object* object)
 {
     const size_t count = object->CountTree();
-    if (count > kMaxObjects - objectsAdded)
+    if (count > kMaxObjects - reading->objectsAdded)
     {
         Object::DeleteTree(object);
-        objectsAdded = kMaxObjects;
+        reading->objectsAdded = kMaxObjects;
         HasRoom();
         return;
     }
-    objectsAdded += count;
+    reading->objectsAdded += count;
     manager.AddObject(object);
 }
 
-void DeserializedScene::Read(Stream& stream)
+void DeserializedScene::ReadScene(Stream& stream)
 {
     std::vector<std::string> otherScenes;
     stream.Read("Other Scenes", otherScenes);
     for (const std::string& other : otherScenes)
     {
-        if (!IsSafeDataName(other))
+        if (!MayVisit())
+            break;
+        SceneFile& file = File(other);
+        if (!file.document)
+            continue;
+        if (file.open)
         {
-            Trace(2) << "[DeserializedScene] Refused scene name \"" << other << "\".\n";
+            if (!file.cycleLogged)
+                Trace(2) << "[DeserializedScene] Scene \"" << other
+                         << "\" is already being read: its \"Other Scenes\" form a cycle; skipped.\n";
+            file.cycleLogged = true;
             continue;
         }
-        if (reading.count(other))
-        {
-            Trace(2) << "[DeserializedScene] Scene \"" << other
-                     << "\" is already being read: its \"Other Scenes\" form a cycle; skipped.\n";
-            continue;
-        }
-        Stream otherStream("Data/Scenes/" + other + ".json");
-        if (!otherStream.IsValid())
-        {
-            Trace(2) << "Failed to open file: \"" << other << "\"";
-            continue;
-        }
-        reading.insert(other);
-        Read(otherStream);
-        reading.erase(other);
+        file.open = true;
+        ReadScene(*file.document);
+        file.open = false;
     }
+    if (loadStopped)
+        return;
 
     Stream objectList;
     if (stream.Read("Objects", objectList))
@@ -145,6 +227,8 @@ void DeserializedScene::Read(Stream& stream)
                     break;
                 Add(factory->BuildObject(element, "NULL"));
             }
+    if (loadStopped)
+        return;
 
     ReadTileLayers(stream);
     ReadWallLayers(stream);

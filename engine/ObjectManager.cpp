@@ -8,6 +8,7 @@
 #include "engine/Physics.h"
 #include "engine/Stream.h"
 #include "engine/Transform.h"
+#include "platform/StopRequest.h"
 
 namespace R37
 {
@@ -78,7 +79,8 @@ Object* ObjectManager::FindObject(const std::string& objectName) const
 void ObjectManager::Update(float dt)
 {
     Physics::NewFrame();
-    InitializePending();
+    if (!InitializePending())
+        return;
 
     // The length is read afresh: an update may destroy objects after this one, removed in this walk.
     for (size_t i = 0; i < objects.size();)
@@ -96,20 +98,30 @@ void ObjectManager::Update(float dt)
     CheckCollisions();
 }
 
-void ObjectManager::InitializePending()
+bool ObjectManager::InitializePending()
 {
     // Each object joins the list as soon as it has initialised, so the ones after it find it. Put in its
     // place at once, or taken off the front of the pending list, each moved the whole list along: a scene
     // of a million objects took minutes. While the list is in order (each render leaves it so), the
     // newcomers wait at its back and one merge puts them where inserting each in turn would have.
+    if (startStopped)
+        return false;
     if (pending.empty())
-        return;
+        return true;
     const size_t listed = objects.size();
     bool inOrder = std::is_sorted(objects.begin(), objects.end(), DrawsBefore);
     arrivals.clear();
+    // A million newcomers take seconds: a stop request ends the start between two of them.
+    Platform::StopPoll stop;
     // By index: an object's Initialize may add more, which join the back and start in this same loop.
-    for (size_t next = 0; next < pending.size(); ++next)
+    size_t next = 0;
+    for (; next < pending.size(); ++next)
     {
+        if (stop.Requested())
+        {
+            startStopped = true;
+            break;
+        }
         Object* object = pending[next];
         object->Initialize();
         // Inserted at the upper bound, a NaN goes first and leaves the list out of order.
@@ -124,9 +136,10 @@ void ObjectManager::InitializePending()
         inOrder = false;
         InsertByDrawPriority(object);
     }
-    pending.clear();
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(next));
     if (inOrder)
         MergeArrivals(listed);
+    return !startStopped;
 }
 
 void ObjectManager::MergeArrivals(size_t listed)
@@ -422,6 +435,7 @@ void ObjectManager::Exit()
         for (Object* object : waiting)
             delete object;
     }
+    startStopped = false;
 }
 
 void ObjectManager::Write(Stream& stream)

@@ -48,6 +48,9 @@ public:
     std::vector<Object*> pending; // added, not yet initialised, owned; in order of addition
     bool showObjectsWindow = false;
     uint64_t narrowPhaseTests = 0; // IsColliding calls made by the contact pass, ever (the benchmark reads it)
+    // A stop request came while the pending objects started: the rest still wait, never started, and the
+    // objects are not updated again. Cleared by Exit.
+    bool startStopped = false;
     ImGuiTextFilter objectFilter; // "incl,-excl" over object names
     // The editor frame that last drew the objects window: its checkbox and the editor's entry may both
     // ask for it in one frame, and a second Begin would draw every widget twice.
@@ -77,8 +80,9 @@ private:
     bool IndexOf(const Object* object, uint32_t& index);
     // Writes every listed object's place into it.
     void RefreshIndices();
-    // Initialises the pending objects in order and puts each in the list at the upper bound of its priority.
-    void InitializePending();
+    // Initialises the pending objects in order and puts each in the list at the upper bound of its priority;
+    // false when a stop request ended it (or an earlier one) first.
+    bool InitializePending();
     // Puts the objects after `listed`, which arrived in the order of `arrivals`, in their places.
     void MergeArrivals(size_t listed);
     void InsertByDrawPriority(Object* object);

@@ -87,15 +87,34 @@ void SceneSystem::Update(float dt)
     }
     if (pending != current || current->restart)
         PerformSwitch();
+    if (current->CutShort())
+    {
+        EndCutShort();
+        return;
+    }
     if (!current->enabled)
         return;
     current->UpdateStep(dt);
+    if (current->CutShort())
+        EndCutShort();
+    else
+        sceneCompleted = true;
+}
+
+void SceneSystem::EndCutShort()
+{
+    EngineCore& engine = EngineCore::GetInstance();
+    if (engine.enabled)
+        Trace(2) << "[SceneSystem] A stop request came before scene \"" << current->name
+                 << "\" finished loading; it is not played.\n";
+    engine.enabled = false;
 }
 
 void SceneSystem::Render()
 {
-    // A restart requested during this frame's update skips this frame's drawing.
-    if (!current || !current->enabled || current->restart)
+    // A restart requested during this frame's update skips this frame's drawing, and a scene whose load
+    // was cut short is never drawn.
+    if (!current || !current->enabled || current->restart || current->CutShort())
         return;
     current->RenderStep();
 }

@@ -1,5 +1,6 @@
 // SceneSystem: owns the current scene and the pending one. Switches and restarts happen at the start of
-// its update, never inside ChangeScene, so a switch requested mid-frame finishes that frame first.
+// its update, never inside ChangeScene, so a switch requested mid-frame finishes that frame first. A load
+// that a stop request cuts short ends the game after that frame; the scene is neither updated nor drawn.
 #pragma once
 
 #include <string>
@@ -37,9 +38,14 @@ public:
 
     BaseScene* current = nullptr; // owned
     BaseScene* pending = nullptr; // owned; the same as current once switched
+    // A scene has been updated since start-up whole: no stop request cut its load or its objects' start.
+    // Until then the game holds no state of its own to save.
+    bool sceneCompleted = false;
 
 private:
     void SetPending(BaseScene* scene);
     void PerformSwitch();
+    // The current scene was cut short by a stop request: the game ends after this frame without it.
+    void EndCutShort();
 };
 }

@@ -118,7 +118,8 @@ void SaveSystem::Update(float)
         return;
     }
     SceneSystem* scenes = Find<SceneSystem>();
-    if (!scenes || !scenes->current)
+    // A scene cut short is not the game's state: the position stays the last complete scene's.
+    if (!scenes || !scenes->current || scenes->current->CutShort())
         return;
     Object* player = scenes->current->manager.FindObject("Player");
     if (!player)
@@ -137,6 +138,14 @@ void SaveSystem::Exit()
     if (EngineCore::GetInstance().exitStatus != 0)
     {
         Trace(2) << "[SaveSystem] The game did not start; the saves are left as they are.\n";
+        return;
+    }
+    // Stopped while its first scene loaded, the game likewise holds nothing but what it read.
+    const SceneSystem* scenes = Find<SceneSystem>();
+    if (scenes && scenes->current && scenes->current->CutShort() && !scenes->sceneCompleted)
+    {
+        Trace(2) << "[SaveSystem] The game stopped before its first scene finished loading; the saves are left "
+                 << "as they are.\n";
         return;
     }
     SaveGame();

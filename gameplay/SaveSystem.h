@@ -14,7 +14,7 @@
 // cannot destroy it, and when it cannot be moved nothing is written over it in this run.
 // Nothing the game drops on its way through is lost: an inventory entry of an item type the start-up file
 // does not declare is written back as it was read, and a game that stopped at its start (nothing to
-// play) writes no save at all.
+// play, or a stop request before its first scene finished loading) writes no save at all.
 #pragma once
 
 #include <cstddef>

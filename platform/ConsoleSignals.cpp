@@ -48,4 +48,9 @@ bool TakeStopRequest()
 {
     return stopRequested.exchange(false);
 }
+
+bool StopRequestPending()
+{
+    return stopRequested.load();
+}
 }

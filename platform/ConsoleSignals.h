@@ -13,4 +13,6 @@ void InstallStopSignalHandlers();
 void RemoveStopSignalHandlers();
 // True once per stop signal received since the last call.
 bool TakeStopRequest();
+// Whether a stop signal waits to be taken, leaving it there: a long load asks this in its loop.
+bool StopRequestPending();
 }

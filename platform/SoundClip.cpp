@@ -8,6 +8,8 @@
 #include <SDL.h>
 #include <vorbis/vorbisfile.h>
 
+#include "platform/StopRequest.h"
+
 namespace R37::Platform
 {
 namespace
@@ -34,26 +36,36 @@ std::string TooLong(size_t maxSamples)
 
 // SDL allocates a chunk's declared length before reading it, so a few bytes claiming a 4 GB chunk cost
 // 4 GB. A chunk running past the end of the file is cut to the bytes there (SDL then keeps the whole
-// frames of a cut data chunk, as it would have anyway).
-std::vector<unsigned char> CutChunksToFile(const std::vector<unsigned char>& bytes)
+// frames of a cut data chunk, as it would have anyway). The bytes to decode: the file itself when no
+// chunk runs past its end, else `cut`, its copy with that chunk cut (a long file is not copied for nothing).
+const std::vector<unsigned char>& CutChunksToFile(const std::vector<unsigned char>& bytes,
+                                                  std::vector<unsigned char>& cut)
 {
-    std::vector<unsigned char> cut = bytes;
     size_t at = 12; // after "RIFF", the size and "WAVE"
-    while (at + 8 <= cut.size())
+    while (at + 8 <= bytes.size())
     {
         uint32_t length = 0;
-        std::memcpy(&length, cut.data() + at + 4, 4);
+        std::memcpy(&length, bytes.data() + at + 4, 4);
         length = SDL_SwapLE32(length);
-        const size_t left = cut.size() - (at + 8);
+        const size_t left = bytes.size() - (at + 8);
         if (length > left)
         {
+            cut = bytes;
             const uint32_t shorter = SDL_SwapLE32(static_cast<uint32_t>(left));
             std::memcpy(cut.data() + at + 4, &shorter, 4);
-            break;
+            return cut;
         }
         at += 8 + size_t(length) + (length & 1);
     }
-    return cut;
+    return bytes;
+}
+
+bool Stopped(StopPoll* stop, std::string& error)
+{
+    if (!stop || !stop->Requested())
+        return false;
+    error = "stopped: the game is stopping";
+    return true;
 }
 
 uint16_t Le16(const unsigned char* bytes)
@@ -147,14 +159,16 @@ bool WavHeaderAccepted(const std::vector<unsigned char>& bytes, size_t maxSample
     return true;
 }
 
-bool DecodeWav(const std::vector<unsigned char>& original, SoundClip& clip, std::string& error, size_t maxSamples)
+bool DecodeWav(const std::vector<unsigned char>& original, SoundClip& clip, std::string& error, size_t maxSamples,
+               StopPoll* stop)
 {
     if (original.size() > size_t(INT32_MAX))
     {
         error = "file too large";
         return false;
     }
-    const std::vector<unsigned char> bytes = CutChunksToFile(original);
+    std::vector<unsigned char> cut;
+    const std::vector<unsigned char>& bytes = CutChunksToFile(original, cut);
     if (!WavHeaderAccepted(bytes, maxSamples, error))
         return false;
     SDL_AudioSpec wavFormat{};
@@ -169,7 +183,7 @@ bool DecodeWav(const std::vector<unsigned char>& original, SoundClip& clip, std:
     const int channels = wavFormat.channels >= 2 ? 2 : 1;
     const size_t frameBytes = size_t(SDL_AUDIO_BITSIZE(wavFormat.format) / 8) * wavFormat.channels;
     const bool tooLong = frameBytes == 0 || size_t(length) / frameBytes > maxSamples / size_t(channels);
-    if (!RateAccepted(wavFormat.freq, error) || tooLong)
+    if (!RateAccepted(wavFormat.freq, error) || tooLong || Stopped(stop, error))
     {
         if (tooLong)
             error = TooLong(maxSamples);
@@ -184,12 +198,16 @@ bool DecodeWav(const std::vector<unsigned char>& original, SoundClip& clip, std:
         SDL_FreeWAV(data);
         return false;
     }
-    std::vector<Uint8> buffer(size_t(length) * size_t(convert.len_mult));
+    // Converted where it ends up: a clip at the limit is hundreds of megabytes, each copy of it a second.
+    std::vector<float>& samples = clip.samples;
+    samples.resize((size_t(length) * size_t(convert.len_mult) + sizeof(float) - 1) / sizeof(float));
     if (length > 0)
-        std::memcpy(buffer.data(), data, length);
+        std::memcpy(samples.data(), data, length);
     SDL_FreeWAV(data);
-    convert.buf = buffer.data();
+    convert.buf = reinterpret_cast<Uint8*>(samples.data());
     convert.len = static_cast<int>(length);
+    if (Stopped(stop, error))
+        return false;
     if (convert.needed && SDL_ConvertAudio(&convert) < 0)
     {
         error = SDL_GetError();
@@ -198,14 +216,13 @@ bool DecodeWav(const std::vector<unsigned char>& original, SoundClip& clip, std:
     const size_t converted = convert.needed ? size_t(convert.len_cvt) : size_t(length);
     clip.channels = channels;
     clip.rate = wavFormat.freq;
-    clip.samples.resize(converted / sizeof(float));
-    if (!clip.samples.empty()) // an empty vector's data may be null, which memcpy must not get
-        std::memcpy(clip.samples.data(), buffer.data(), clip.samples.size() * sizeof(float));
-    for (float& sample : clip.samples)
+    samples.resize(converted / sizeof(float));
+    for (float& sample : samples)
         sample = CleanSample(sample);
-    clip.frames = clip.samples.size() / size_t(channels);
-    clip.samples.resize(clip.frames * size_t(channels)); // a data chunk may end inside a frame
-    return true;
+    clip.frames = samples.size() / size_t(channels);
+    samples.resize(clip.frames * size_t(channels)); // a data chunk may end inside a frame
+    samples.shrink_to_fit(); // what is held is what the bound counts
+    return !Stopped(stop, error);
 }
 
 // The bytes being read by vorbisfile, which pulls through the callbacks below.
@@ -246,7 +263,8 @@ long TellOgg(void* source)
     return static_cast<long>(static_cast<OggSource*>(source)->position);
 }
 
-bool DecodeOgg(const std::vector<unsigned char>& bytes, SoundClip& clip, std::string& error, size_t maxSamples)
+bool DecodeOgg(const std::vector<unsigned char>& bytes, SoundClip& clip, std::string& error, size_t maxSamples,
+               StopPoll* stop)
 {
     OggSource source{&bytes, 0};
     const ov_callbacks callbacks{ReadOgg, SeekOgg, nullptr, TellOgg};
@@ -265,6 +283,11 @@ bool DecodeOgg(const std::vector<unsigned char>& bytes, SoundClip& clip, std::st
     while (decoded)
     {
         float** pcm = nullptr;
+        if (Stopped(stop, error))
+        {
+            decoded = false;
+            break;
+        }
         const long frames = ov_read_float(&file, &pcm, 4096, &link);
         if (frames == 0)
             break;
@@ -289,14 +312,14 @@ bool DecodeOgg(const std::vector<unsigned char>& bytes, SoundClip& clip, std::st
 }
 
 bool DecodeSoundClip(const std::vector<unsigned char>& bytes, SoundClip& clip, std::string& error,
-                     size_t maxSamples)
+                     size_t maxSamples, StopPoll* stop)
 {
     clip = SoundClip{};
     bool decoded = false;
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)
-        decoded = DecodeWav(bytes, clip, error, maxSamples);
+        decoded = DecodeWav(bytes, clip, error, maxSamples, stop);
     else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0)
-        decoded = DecodeOgg(bytes, clip, error, maxSamples);
+        decoded = DecodeOgg(bytes, clip, error, maxSamples, stop);
     else
         error = "neither a WAV nor an Ogg file";
     if (decoded && (clip.frames == 0 || clip.rate <= 0))

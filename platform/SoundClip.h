@@ -8,6 +8,8 @@
 
 namespace R37::Platform
 {
+class StopPoll;
+
 struct SoundClip
 {
     std::vector<float> samples; // frames * channels, every one finite
@@ -25,7 +27,8 @@ constexpr size_t kMaxSoundSamples = size_t(600) * 48000 * 2;
 
 // By the file's content, not its name: "RIFF" is WAV, "OggS" is Ogg. False (with the reason) when the
 // bytes are neither or cannot be decoded, hold no frames, have a rate outside the bounds above, or would
-// decode to more than maxSamples samples.
+// decode to more than maxSamples samples. A clip that long takes seconds: when given, stop is asked
+// along the way, and a stop request ends the decoding with false.
 bool DecodeSoundClip(const std::vector<unsigned char>& bytes, SoundClip& clip, std::string& error,
-                     size_t maxSamples = kMaxSoundSamples);
+                     size_t maxSamples = kMaxSoundSamples, StopPoll* stop = nullptr);
 }

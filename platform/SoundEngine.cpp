@@ -17,6 +17,7 @@
 #include "platform/SoundClip.h"
 #include "platform/SoundFileIO.h"
 #include "platform/SoundMixer.h"
+#include "platform/StopRequest.h"
 
 namespace R37::Platform
 {
@@ -374,6 +375,7 @@ SoundResult LoadSoundBank(const std::string& fileName, std::string* reason)
     // normal name: one file named several ways is decoded and held once.
     std::map<std::string, std::unique_ptr<SoundClip>> newClips;
     size_t newSamples = 0;
+    StopPoll stop;
     auto need = [&](const std::string& file) -> SoundResult {
         std::string normal;
         if (file.empty())
@@ -382,14 +384,19 @@ SoundResult LoadSoundBank(const std::string& fileName, std::string* reason)
             return fail(SoundResult::InvalidFile, "sound file name outside the bank folder: \"" + file + "\"");
         if (s.clips.count(normal) || newClips.count(normal))
             return SoundResult::Success;
+        if (stop.Requested())
+            return fail(SoundResult::Stopped, "stopped: the game is stopping");
         std::vector<unsigned char> data;
         if (!s.resolver->ReadFile(normal, kMaxSoundClipFileBytes, data))
             return fail(SoundResult::FileNotFound, "no sound file \"" + file + "\"");
         auto clip = std::make_unique<SoundClip>();
         const size_t left = s.streamSettings.maxDecodedSamples - std::min(s.streamSettings.maxDecodedSamples,
                                                                            s.clipSamples + newSamples);
-        if (!DecodeSoundClip(data, *clip, error, std::min(left, kMaxSoundSamples)))
-            return fail(SoundResult::InvalidFile, "\"" + file + "\": " + error);
+        if (!DecodeSoundClip(data, *clip, error, std::min(left, kMaxSoundSamples), &stop))
+        {
+            const SoundResult result = stop.Requested() ? SoundResult::Stopped : SoundResult::InvalidFile;
+            return fail(result, "\"" + file + "\": " + error);
+        }
         newSamples += clip->samples.size();
         newClips[normal] = std::move(clip);
         return SoundResult::Success;

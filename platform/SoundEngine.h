@@ -32,6 +32,7 @@ enum class SoundResult
     InvalidFile,    // a bank or a sound file that cannot be read as one
     UnknownObject,  // the game object is not registered
     UnknownName,    // no event, switch group or state of that name in the loaded banks
+    Stopped,        // a stop request ended a long load; nothing of it was kept
 };
 
 // --- Start-up stages, in order --------------------------------------------------------------------
@@ -89,7 +90,8 @@ bool IsSoundEngineRunning();
 // Loads a bank found through the resolver, with every sound file it names, or nothing of it: a bank
 // whose text or any of whose sounds cannot be read fails whole, and so does one naming a file outside
 // the base paths or whose sound would take the store past its limits. Loading a loaded bank again
-// succeeds. reason, when given, receives why a load failed.
+// succeeds. Decoding a bank's sounds may take seconds: a stop request ends it (Stopped). reason, when
+// given, receives why a load failed.
 SoundResult LoadSoundBank(const std::string& fileName, std::string* reason = nullptr);
 // Stops every voice and unloads every bank.
 SoundResult ClearSoundBanks();

@@ -218,6 +218,25 @@ void PostQuit()
     quitPosted = true;
 }
 
+bool QuitOrCloseQueued()
+{
+    if (quitPosted)
+        return true;
+    if (!SDL_WasInit(SDL_INIT_EVENTS))
+        return false;
+    SDL_PumpEvents();
+    if (SDL_HasEvent(SDL_QUIT))
+        return true;
+    // A close waits behind whatever else happened to the window; more than this many window events
+    // queued in a few tens of milliseconds is no window in use.
+    SDL_Event events[128];
+    const int count = SDL_PeepEvents(events, 128, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < count; ++i)
+        if (events[i].window.event == SDL_WINDOWEVENT_CLOSE)
+            return true;
+    return false;
+}
+
 bool HasInputFocus(const Window* window)
 {
     return window && window->hasInputFocus;

@@ -55,6 +55,9 @@ bool NextMessage(Window* window, WindowMessage& message);
 void EndDispatch(Window* window);
 // Asks the pump for a Message::Quit once the queue is empty, in this pump if one is running.
 void PostQuit();
+// Whether a quit (SDL's or a posted one) or a window's close waits in the queue. SDL's events are pumped
+// and peeked, not taken: the next NextMessage still gets every one, in order.
+bool QuitOrCloseQueued();
 
 bool HasInputFocus(const Window* window);
 void ShowWindow(Window* window, bool shown);

@@ -26,16 +26,24 @@ bool Stage(bool succeeded, const char* success, const char* failure)
     return succeeded;
 }
 
-void LoadBank(const char* fileName, const char* shortName)
+// False when a stop request ended the load: the game is stopping, and the next bank would be cut too.
+bool LoadBank(const char* fileName, const char* shortName)
 {
     std::string reason;
-    if (LoadSoundBank(fileName, &reason) == SoundResult::Success)
+    const SoundResult result = LoadSoundBank(fileName, &reason);
+    if (result == SoundResult::Success)
     {
         Trace(1) << "[WwiseAudio] Init: Loaded soundbank {" << shortName << "}. \n";
-        return;
+        return true;
+    }
+    if (result == SoundResult::Stopped)
+    {
+        Trace(2) << "[WwiseAudio] Init: Stopped loading soundbank {" << shortName << "}: the game is stopping.\n";
+        return false;
     }
     Trace(3) << "[WwiseAudio] Init: Failed to load soundbank {" << shortName << "}.\n";
     Trace(3) << "[WwiseAudio] Init: {" << shortName << "}: " << reason << "\n";
+    return true;
 }
 }
 
@@ -82,8 +90,8 @@ void WwiseAudio::Initialize()
 
     lowLevelIO.AddBasePath("./Assets/Banks");
     SetSoundLanguage("English(US)");
-    LoadBank("Init.bnk", "init");
-    LoadBank("Main.bnk", "main");
+    if (LoadBank("Init.bnk", "init"))
+        LoadBank("Main.bnk", "main");
     LoadSoundbankInfo();
 }
 

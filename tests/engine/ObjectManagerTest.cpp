@@ -20,6 +20,7 @@
 #include "engine/RectangleCollider.h"
 #include "engine/Stream.h"
 #include "engine/Transform.h"
+#include "tests/support/StopProbe.h"
 
 using namespace R37;
 
@@ -263,6 +264,31 @@ TEST_F(ObjectManagerTest, AMillionNewcomersStartInOneUpdate)
     EXPECT_TRUE(std::is_sorted(manager.objects.begin(), manager.objects.end(), [](const Object* a, const Object* b) {
         return a->drawPriority != b->drawPriority ? a->drawPriority < b->drawPriority : a->id < b->id;
     }));
+}
+
+// A million newcomers take seconds to start: a stop request ends the start between two of them. Those
+// started are listed in their places, the rest wait unstarted, and nothing is updated or tested for
+// contact, then or at a later update; Exit still takes every object.
+TEST_F(ObjectManagerTest, AStopRequestEndsTheStartOfPendingObjects)
+{
+    const char* const names[] = {"A", "B", "C", "D", "E"};
+    const float priorities[] = {5, 1, 3, 2, 4};
+    touching = {"A", "B", "C", "D", "E"};
+    for (int i = 0; i < 5; ++i)
+        manager.AddObject(MakeObject(names[i], priorities[i], true));
+    {
+        Testing::StopProbe stop(3);
+        Frame();
+        EXPECT_TRUE(manager.startStopped);
+        EXPECT_EQ(Names(manager.objects), (std::vector<std::string>{"B", "C", "A"}));
+        EXPECT_EQ(Names(manager.pending), (std::vector<std::string>{"D", "E"}));
+        EXPECT_EQ(events, (std::vector<std::string>{"Init A", "Init B", "Init C"})) << "no update, no contact";
+    }
+    Frame();
+    EXPECT_TRUE(events.empty()) << "a world cut short is not played on";
+    manager.Exit();
+    EXPECT_FALSE(manager.startStopped);
+    EXPECT_TRUE(manager.objects.empty() && manager.pending.empty());
 }
 
 TEST_F(ObjectManagerTest, ChildrenAreAddedAfterTheirParent)

@@ -23,6 +23,7 @@
 #include "tests/engine/ProbeComponent.h"
 #include "tests/graphics/GpuFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/StopProbe.h"
 #include "tests/support/TempFolder.h"
 
 using namespace R37;
@@ -171,6 +172,97 @@ TEST_F(SceneImportTest, AScenesObjectsAreBounded)
     EXPECT_EQ(loaded.Find("Late"), nullptr) << "nothing after the cut";
     EXPECT_EQ(log.Text(), "[DeserializedScene] Scene \"Fair\" reaches the 1048576 objects a scene may hold; the "
                           "rest of its objects are skipped.\n");
+}
+
+// Small files listing one another many times over were each read again at every listing: three of
+// them, a hundred listings deep, made a million reads in one frame. A reading opens each file once and
+// adds its objects at every listing; a cycle's skip is logged once; and the listings visited are
+// bounded, since files that only list one another add nothing and still cost a visit each.
+TEST_F(SceneImportTest, EachSceneFileIsReadOncePerLoad)
+{
+    // "Other Scenes" naming `other` `times` times, then `last` when given; `rest` follows the list.
+    const auto lists = [](const std::string& other, size_t times, const std::string& rest = "",
+                          const std::string& last = "") {
+        std::string names;
+        for (size_t i = 0; i < times; ++i)
+            names += (i ? ", \"" : "\"") + other + "\"";
+        if (!last.empty())
+            names += ", \"" + last + "\"";
+        return "{\"Other Scenes\": [" + names + "]" + rest + "}";
+    };
+    const std::string cycle =
+        "[DeserializedScene] Scene \"A\" is already being read: its \"Other Scenes\" form a cycle; skipped.\n";
+    const auto listingsCut = [](const std::string& scene) {
+        return "[DeserializedScene] Scene \"" + scene +
+               "\" reaches the 1048576 listings of other scenes a scene may visit; the rest of them are skipped.\n";
+    };
+    static_assert(DeserializedScene::kMaxListings == 1024 * 1024, "the fan-out cases are sized for it");
+    const struct
+    {
+        const char* label;
+        std::vector<std::pair<std::string, std::string>> files; // the first is loaded
+        size_t reads;
+        size_t objects;
+        std::string log;
+    } cases[] = {
+        {"three levels of a hundred",
+         {{"Top", lists("D0", 100)}, {"D0", lists("D1", 100)}, {"D1", lists("D2", 100)}, {"D2", "{}"}},
+         4, 0, ""},
+        {"an object at every listing",
+         {{"Top", lists("D0", 3)}, {"D0", lists("D1", 4)}, {"D1", lists("D2", 5)},
+          {"D2", R"({"Objects": [{"Object Name": "Leaf"}]})"}},
+         4, 60, ""},
+        {"two scenes listing each other 3,000 times",
+         {{"A", lists("B", 3000, R"(, "Objects": [{"Object Name": "a"}])")}, {"B", lists("A", 3000)}},
+         2, 1, cycle + listingsCut("A")},
+        {"listings exactly at the bound",
+         {{"Wide", lists("E", 1024)}, {"E", lists("F", 1023)}, {"F", "{}"}}, 3, 0, ""},
+        {"one listing past the bound",
+         {{"Wide", lists("E", 1024, "", "F")}, {"E", lists("F", 1023)}, {"F", "{}"}}, 3, 0, listingsCut("Wide")},
+        {"a missing file listed often",
+         {{"Gaps", lists("Gone", 1000)}},
+         2, 0, "[Stream] Failed to open \"Data/Scenes/Gone.json\".\nFailed to open file: \"Gone\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        for (const auto& [name, text] : c.files)
+            Scene(name, text);
+        LogCapture log(TraceWarning);
+        LoadedScene loaded(c.files.front().first);
+        EXPECT_EQ(loaded.scene->filesRead, c.reads);
+        EXPECT_EQ(loaded.scene->manager.pending.size(), c.objects);
+        EXPECT_FALSE(loaded.scene->CutShort());
+        EXPECT_EQ(log.Text(), c.log);
+    }
+}
+
+// A stop request (a signal, the window's close) while a scene loads ends the reading at once; the scene
+// says it was cut short. Without one the same files load whole.
+TEST_F(SceneImportTest, AStopRequestEndsTheLoad)
+{
+    Scene("Top", R"({"Other Scenes": ["D0", "D0", "D0"], "Objects": [{"Object Name": "Last"}]})");
+    Scene("D0", R"({"Other Scenes": ["D1", "D1", "D1"]})");
+    Scene("D1", R"({"Objects": [{"Object Name": "Leaf"}, {"Object Name": "Leaf"}]})");
+    const struct
+    {
+        size_t quietPolls; // the polls before the stop request comes
+        size_t objects;
+        bool whole;
+    } cases[] = {{1000, 19, true}, {0, 0, false}, {5, 2, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.quietPolls);
+        Testing::StopProbe stop(c.quietPolls);
+        LoadedScene loaded("Top");
+        EXPECT_EQ(loaded.scene->CutShort(), !c.whole);
+        EXPECT_EQ(loaded.scene->manager.pending.size(), c.objects);
+        EXPECT_EQ(loaded.Find("Last") != nullptr, c.whole);
+        if (!c.whole)
+        {
+            EXPECT_EQ(stop.polls, c.quietPolls + 1) << "nothing more is read once the stop came";
+        }
+    }
 }
 
 TEST_F(SceneImportTest, DataNamesStayInsideTheirFolder)

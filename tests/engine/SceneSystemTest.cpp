@@ -18,6 +18,7 @@
 #include "engine/Stream.h"
 #include "engine/graphics/GraphicsSystem.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/StopProbe.h"
 
 using namespace R37;
 using R37::Testing::LogCapture;
@@ -79,6 +80,18 @@ class SecondScene : public TestScene
 {
 public:
     SecondScene() : TestScene("Second") {}
+};
+
+// A scene whose reading a stop request ends, as a scene file's reading does.
+class StoppedScene : public TestScene
+{
+public:
+    StoppedScene() : TestScene("Stopped") {}
+    void Initialize() override
+    {
+        TestScene::Initialize();
+        loadStopped = true;
+    }
 };
 
 // Writes every "Unpause" into the log, so its place among the hooks shows.
@@ -288,6 +301,54 @@ TEST_F(SceneSystemTest, DisabledSceneFreezesAndDisabledManagerStopsOnlyTheObject
     EXPECT_EQ(counter->updates.size(), 1u) << "objects frozen";
     EXPECT_TRUE(counter->steps.empty());
     EXPECT_EQ(counter->renders, 0);
+}
+
+// A stop request during a load (a signal, the window's close) ends the game after that frame. The scene
+// cut short, in its reading or in the start of its objects, is neither updated nor drawn, and only a
+// scene that ran whole counts as the game having started.
+TEST_F(SceneSystemTest, AStopRequestDuringALoadEndsTheGameWithoutPlayingTheScene)
+{
+    const struct
+    {
+        const char* label;
+        bool inReading; // else in the start of its objects
+        bool later;     // a scene ran whole before
+    } cases[] = {
+        {"the first scene's reading", true, false},
+        {"the start of the first scene's objects", false, false},
+        {"a later scene's reading", true, true},
+    };
+    EngineCore& engine = EngineCore::GetInstance();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        scenes->Exit();
+        scenes->sceneCompleted = false;
+        engine.enabled = true;
+        if (c.later)
+        {
+            scenes->ChangeScene<TestScene>();
+            scenes->Update(0.1f);
+            EXPECT_TRUE(scenes->sceneCompleted);
+        }
+        TestScene* scene = c.inReading ? scenes->ChangeScene<StoppedScene>() : scenes->ChangeScene<TestScene>();
+        LogCapture log(TraceWarning);
+        {
+            Testing::StopProbe stop(c.inReading ? 1000 : 0);
+            scenes->Update(0.1f);
+        }
+        EXPECT_TRUE(scene->CutShort());
+        EXPECT_FALSE(engine.enabled);
+        // The scene's own hook comes before its objects start, as in every frame; nothing comes after.
+        EXPECT_EQ(scene->updates.size(), c.inReading ? 0u : 1u);
+        EXPECT_EQ(scene->fixedSteps, 0);
+        EXPECT_TRUE(scene->counter->updates.empty());
+        scenes->Render();
+        EXPECT_EQ(scene->renders, 0);
+        EXPECT_EQ(scenes->sceneCompleted, c.later);
+        EXPECT_EQ(log.Text(), "[SceneSystem] A stop request came before scene \"" + scene->name +
+                                  "\" finished loading; it is not played.\n");
+    }
 }
 
 TEST_F(SceneSystemTest, NoStartingSceneEndsTheRun)

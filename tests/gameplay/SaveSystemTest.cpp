@@ -752,6 +752,54 @@ TEST_F(SaveSystemTest, AGameThatDidNotStartWritesNoSave)
     EXPECT_EQ(ReadFile(folder.path + "/SettingsSave.json"), settings);
 }
 
+// A stop request that cut the first scene's load short ends a game that never held the player's
+// progress, only what it read: like a start with nothing to play, it writes no save.
+TEST_F(SaveSystemTest, AGameStoppedWhileItsFirstSceneLoadedWritesNoSave)
+{
+    const std::string game = R"({"Inventory": [{"Name": "WOOD", "Count": 7}], "Events": ["Met"]})";
+    const std::string settings = R"({"Master": 20})";
+    folder.Write("GameSave.json", game);
+    folder.Write("SettingsSave.json", settings);
+    saves->Initialize();
+    PlacePlayer(Vec2{5, 6});
+    scenes->current->loadStopped = true; // the stop came while its objects were being read
+    {
+        LogCapture log(TraceWarning);
+        saves->Update(0.0f);
+        StopEngine();
+        EXPECT_NE(log.Text().find("[SaveSystem] The game stopped before its first scene finished loading; the "
+                                  "saves are left as they are.\n"),
+                  std::string::npos)
+            << log.Text();
+    }
+    EXPECT_EQ(EngineCore::GetInstance().exitStatus, 0) << "a stop the player asked for is no failure";
+    EXPECT_EQ(ReadFile(folder.path + "/GameSave.json"), game);
+    EXPECT_EQ(ReadFile(folder.path + "/SettingsSave.json"), settings);
+}
+
+// A later scene cut short by a stop request is not the game's state either: the exit writes what the
+// last complete scene left, its player's position included, not the one of the scene cut short.
+TEST_F(SaveSystemTest, AStopDuringALaterLoadSavesTheLastCompleteState)
+{
+    folder.Write("GameSave.json", R"({"Inventory": [{"Name": "WOOD", "Count": 7}], "Events": ["Met"]})");
+    saves->Initialize();
+    PlacePlayer(Vec2{5, 6});
+    saves->Update(0.0f);
+    scenes->sceneCompleted = true; // as the scene system marks it after updating the scene whole
+
+    scenes->Exit();
+    PlacePlayer(Vec2{50, 60}); // started before the stop came
+    scenes->current->manager.startStopped = true;
+    saves->Update(0.0f);
+    StopEngine();
+    const json saved = json::parse(ReadFile(folder.path + "/GameSave.json"));
+    EXPECT_EQ(saved.value("Player Position", json()), json::parse("[5, 6]"));
+    EXPECT_EQ(saved.value("Inventory", json()),
+              json::parse(R"([{"Name": "WOOD", "Count": 7}, {"Name": "STONE", "Count": 0},
+                              {"Name": "BERRY", "Count": 0}])"));
+    EXPECT_EQ(saved.value("Events", json()), json::parse(R"(["Met"])"));
+}
+
 // The next start reads at most the save size limit, so the game never writes more: a save made compact
 // outside the game, whose indented form would pass the limit, is written compact and read back whole;
 // one that would not fit even so is not written, and the previous save stays. (The limit is lowered

@@ -56,6 +56,26 @@ bool GrabXWindow(const std::string& id, std::vector<uint8_t>& pixels, int& width
     return image != nullptr;
 }
 
+bool CloseXWindow(const std::string& id)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = static_cast<::Window>(std::strtoul(id.c_str(), nullptr, 10));
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, close.xclient.window, False, NoEventMask, &close);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return true;
+}
+
 bool SetXKeyRepeat(bool on)
 {
     Display* display = XOpenDisplay(nullptr);

@@ -17,6 +17,10 @@ std::string XWindowId(SDL_Window* window);
 // when the window is not there or not mapped.
 bool GrabXWindow(const std::string& id, std::vector<uint8_t>& pixels, int& width, int& height);
 
+// Asks the window to close as a window manager does when its close button is pressed (a WM_DELETE_WINDOW
+// message); false when the display cannot be reached.
+bool CloseXWindow(const std::string& id);
+
 // Turns the keyboard's repeat on or off for the whole current display; false when it cannot be reached.
 bool SetXKeyRepeat(bool on);
 }
