@@ -63,12 +63,8 @@ protected:
     void Start(const std::string& driver = "disk", const SoundStreamSettings& streams = {})
     {
         output = std::make_unique<SoundOutput>(driver, folder.path + "/out.raw");
-        ASSERT_EQ(InitSoundMemory(), SoundResult::Success);
-        ASSERT_EQ(CreateSoundStreams(streams), SoundResult::Success);
-        ASSERT_TRUE(io.Init(SoundDeviceSettings{}));
-        io.AddBasePath(folder.path);
         std::string fallback;
-        ASSERT_EQ(InitSoundEngine(SoundEngineSettings{}, fallback), SoundResult::Success);
+        ASSERT_NO_FATAL_FAILURE(StartSoundEngineIn(io, folder.path, fallback, streams));
         EXPECT_EQ(fallback, "");
         ASSERT_EQ(InitSoundMusic(), SoundResult::Success);
         ASSERT_EQ(InitSpatialSound(), SoundResult::Success);
@@ -149,12 +145,8 @@ TEST_F(SoundEngineTest, EachStageNeedsTheOnesBefore)
 TEST_F(SoundEngineTest, WithoutASoundDeviceTheGameRunsSilently)
 {
     SoundOutput missing("no-such-driver");
-    ASSERT_EQ(InitSoundMemory(), SoundResult::Success);
-    ASSERT_EQ(CreateSoundStreams(), SoundResult::Success);
-    ASSERT_TRUE(io.Init(SoundDeviceSettings{}));
-    io.AddBasePath(folder.path);
     std::string fallback;
-    ASSERT_EQ(InitSoundEngine(SoundEngineSettings{}, fallback), SoundResult::Success);
+    ASSERT_NO_FATAL_FAILURE(StartSoundEngineIn(io, folder.path, fallback));
     EXPECT_NE(fallback, "") << "the reason is told";
     ASSERT_EQ(LoadSoundBank("Test.bnk"), SoundResult::Success);
     ASSERT_EQ(RegisterSoundObject(1), SoundResult::Success);

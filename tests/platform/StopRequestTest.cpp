@@ -111,12 +111,8 @@ TEST(StopRequest, ABankWhoseDecodingIsStoppedLoadsNothing)
                                  "Events": [{"Name": "Play_One", "Actions": [{"Type": "Play", "Sound": "One"}]}]})");
     SoundOutput output("dummy");
     SoundFileIO io;
-    ASSERT_EQ(InitSoundMemory(), SoundResult::Success);
-    ASSERT_EQ(CreateSoundStreams(), SoundResult::Success);
-    ASSERT_TRUE(io.Init(SoundDeviceSettings{}));
-    io.AddBasePath(folder.path);
     std::string fallback;
-    ASSERT_EQ(InitSoundEngine(SoundEngineSettings{}, fallback), SoundResult::Success);
+    ASSERT_NO_FATAL_FAILURE(StartSoundEngineIn(io, folder.path, fallback));
     ASSERT_EQ(RegisterSoundObject(1), SoundResult::Success);
     {
         StopProbe stop(5); // the first file decodes whole, the second is cut in its decoding

@@ -16,7 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/SoundEngine.h"
+#include "platform/SoundFileIO.h"
 #include "tests/support/TempFolder.h"
 
 namespace R37::Testing
@@ -155,6 +158,18 @@ inline void PlaceInFile(const std::vector<int16_t>& samples, std::vector<MixedSp
         span.from += before;
         span.to += before;
     }
+}
+
+// The engine's start as the sound system makes it, up to the engine itself, with the banks looked for in
+// `folder`; `fallback` gets the reason the engine plays silently, if it does.
+inline void StartSoundEngineIn(Platform::SoundFileIO& io, const std::string& folder, std::string& fallback,
+                               const Platform::SoundStreamSettings& streams = {})
+{
+    ASSERT_EQ(Platform::InitSoundMemory(), Platform::SoundResult::Success);
+    ASSERT_EQ(Platform::CreateSoundStreams(streams), Platform::SoundResult::Success);
+    ASSERT_TRUE(io.Init(Platform::SoundDeviceSettings{}));
+    io.AddBasePath(folder);
+    ASSERT_EQ(Platform::InitSoundEngine(Platform::SoundEngineSettings{}, fallback), Platform::SoundResult::Success);
 }
 
 // At the engine's default output rate, which every test uses; valid after the engine stopped too.
