@@ -88,7 +88,6 @@ private:
         int run = 0;          // Watching, Checking: frames in a row that did not wait
         int counted = 0;      // Pacing: frames since the last check; Checking: frames of this check
         uint32_t history = 0; // Checking: one bit a frame that showed something, newest lowest; 1 waited
-        int shown = 0;        // Checking: frames that showed something
     };
     Evidence Weigh(int64_t frameNanoseconds, PresentWait presented) const;
     Verdict Judge(int64_t now, Showing showing, PresentWait presented) const;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -111,17 +110,6 @@ double MostFrames(int rate, double seconds)
     return rate * seconds + checks * R37::FramePacer::checkFramesAtMost;
 }
 
-// Preloads the library that stands in for the display's vertical sync (tests/support/VsyncShim.c), whose
-// variables the caller sets.
-void PreloadVsyncShim(GameProcess& game)
-{
-    game.SetEnvironment("LD_PRELOAD", R37_VSYNC_SHIM);
-    // The sanitizers' runtime would otherwise insist on coming first.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::string options = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
-    game.SetEnvironment("ASAN_OPTIONS", options.c_str());
-}
-
 bool GameBuilt(std::string& why)
 {
     why = std::filesystem::exists(R37::Testing::GameBinary()) ? "" : "the game binary is not built";
@@ -181,7 +169,7 @@ TEST(FramePacingBinary, AFastDisplayWhoseRateIsUnknownIsNeverPaced)
     TempFolder working;
     ASSERT_NO_FATAL_FAILURE(CopyGameWithFrameLog(working));
     GameProcess game(working.path);
-    PreloadVsyncShim(game);
+    game.Preload(R37_VSYNC_SHIM); // tests/support/VsyncShim.c
     game.SetEnvironment("R37_VSYNC_RATE", "144");
     const std::string stats = game.user.path + "/vsync.txt";
     game.SetEnvironment("R37_VSYNC_STATS", stats.c_str());
@@ -218,7 +206,7 @@ TEST(FramePacingBinary, TheGameFollowsADisplayThatChangesItsRate)
         ASSERT_NO_FATAL_FAILURE(CopyGameWithFrameLog(working));
         const std::string rateFile = working.Write("rate.txt", "60\n");
         GameProcess game(working.path);
-        PreloadVsyncShim(game);
+        game.Preload(R37_VSYNC_SHIM); // tests/support/VsyncShim.c
         game.SetEnvironment("R37_VSYNC_RATE_FILE", rateFile.c_str());
         if (refused)
             game.SetEnvironment("R37_VSYNC_REFUSED", "1");

@@ -3,7 +3,6 @@
 // its exit writes the satchel back as it was read, so the next start with the game's own file has it; a
 // second game started on the same folder while the first writes its save leaves that write alone.
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -141,17 +140,13 @@ TEST(SaveKeptBinary, ASecondStartLeavesARunningGamesSaveWriteAlone)
         {"a named temporary", "1", nullptr},
         {"a named temporary taken before its lock", "1", "1"},
     };
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    // The preloaded library comes before the sanitizer's runtime, which would otherwise refuse to start.
-    const std::string preloaded = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.label);
         TempFolder hold;
         GameProcess first;
         first.user.Write(kSaves + "GameSave.json", kGameSave);
-        first.SetEnvironment("LD_PRELOAD", R37_SAVE_WRITE_HOLD);
-        first.SetEnvironment("ASAN_OPTIONS", preloaded.c_str());
+        first.Preload(R37_SAVE_WRITE_HOLD);
         first.SetEnvironment("R37_HOLD_SAVE_RENAME", hold.path.c_str());
         first.SetEnvironment("R37_REFUSE_UNNAMED_FILES", c.refuseUnnamed);
         first.SetEnvironment("R37_TAKE_SAVE_BEFORE_LOCK", c.takeBeforeLock);

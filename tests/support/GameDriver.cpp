@@ -410,6 +410,15 @@ void GameProcess::SetEnvironment(const std::string& name, const char* value)
     environment.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
 }
 
+void GameProcess::Preload(const char* library)
+{
+    SetEnvironment("LD_PRELOAD", library);
+    // The sanitizers' runtime would otherwise insist on coming first and refuse to start.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
+    SetEnvironment("ASAN_OPTIONS", options.c_str());
+}
+
 bool GameProcess::Start()
 {
     const std::string game = GameBinary();

@@ -164,6 +164,8 @@ public:
 
     // Sets a variable in the environment the game starts with; null removes it.
     void SetEnvironment(const std::string& name, const char* value);
+    // Preloads a library of the tests into the game, ahead of the sanitizers' runtime.
+    void Preload(const char* library);
     bool Start();
     bool WaitForWindow();
     // The exit status (128 + the signal for a signal) once the game ends; -1, and the game killed, when it
