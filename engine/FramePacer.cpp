@@ -7,11 +7,27 @@
 
 namespace R37
 {
+namespace
+{
+int64_t Magnitude(int64_t value)
+{
+    return value < 0 ? -value : value;
+}
+}
+
 FramePacer::FramePacer(int64_t displayInterval, VerticalSync sync_, FrameTimer::Clock clock_, Sleep sleep_)
     : interval(std::max<int64_t>(displayInterval, 0)), sync(sync_), clock(std::move(clock_)),
       sleep(std::move(sleep_))
 {
     heldTo = HeldTo(state, Showing::Shown);
+}
+
+FramePacer::Verdict FramePacer::Enter(Phase phase, Phase from)
+{
+    Verdict verdict;
+    verdict.phase = phase;
+    verdict.from = from;
+    return verdict;
 }
 
 void FramePacer::SetDisplayInterval(int64_t displayInterval)
@@ -20,21 +36,38 @@ void FramePacer::SetDisplayInterval(int64_t displayInterval)
     if (displayInterval == interval)
         return;
     interval = displayInterval;
-    if (state.phase == Phase::Pacing)
-        state = Verdict{Phase::Checking};
+    if (state.phase != Phase::Checking)
+        state = Enter(Phase::Checking, state.phase);
 }
 
-FramePacer::Evidence FramePacer::Weigh(int64_t frameNanoseconds, PresentWait presented) const
+FramePacer::Evidence FramePacer::Weigh(Verdict& verdict, int64_t frameNanoseconds, PresentWait presented) const
 {
-    if (presented.nanoseconds < atOnce)
+    if (frameNanoseconds < tooShortToWait)
         return Evidence::DidNotWait;
-    // A held present is the display's doing unless another program had the core, whatever the rate said:
-    // a window just moved to a faster display, or one whose rate is reported wrong, still shows it.
-    if (!presented.preempted)
-        return Evidence::Waited;
-    // No display we support refreshes in under twice this. Not the rate as reported: until a changed mode
-    // is read, that may be a slower display's.
-    return frameNanoseconds < fastestInterval / 2 ? Evidence::DidNotWait : Evidence::None;
+    if (presented.preempted)
+        return Evidence::None; // another program's time says nothing of the display
+    const Timing frame{frameNanoseconds - presented.nanoseconds, presented.nanoseconds};
+    Evidence evidence = Evidence::None;
+    for (int i = 0; i < verdict.recentCount; ++i)
+    {
+        const Timing& other = verdict.recent[i];
+        const int64_t shift = Magnitude(frame.before - other.before);
+        if (shift < shiftAtLeast || shift > shiftAtMost)
+            continue;
+        // How the present changed as the time before it grew.
+        const int64_t change = frame.before > other.before ? frame.present - other.present
+                                                           : other.present - frame.present;
+        if (change <= -shift * absorbedPerMille / 1000 || change >= tooShortToWait - shift)
+            evidence = Evidence::Waited; // absorbed, or a refresh missed for it
+        else if (Magnitude(change) <= shift * unchangedPerMille / 1000)
+            evidence = Evidence::DidNotWait;
+        break; // in between: a copy's jitter, or a busy machine's; tells nothing
+    }
+    std::copy_backward(verdict.recent, verdict.recent + std::min(verdict.recentCount, kept - 1),
+                       verdict.recent + std::min(verdict.recentCount + 1, kept));
+    verdict.recent[0] = frame;
+    verdict.recentCount = std::min(verdict.recentCount + 1, kept);
+    return evidence;
 }
 
 FramePacer::Verdict FramePacer::Judge(int64_t now, Showing showing, PresentWait presented) const
@@ -43,38 +76,49 @@ FramePacer::Verdict FramePacer::Judge(int64_t now, Showing showing, PresentWait 
     if (sync == VerticalSync::Refused)
         return next;
     if (showing != Showing::Shown)
-        return Verdict{}; // paced by the window's state; watched afresh once shown
+        return Enter(Phase::Checking, Phase::Watching); // paced by the window's state; checked afresh once shown
     if (frameStart == 0)
         return next; // the first frame: nothing measured yet
-    const Evidence evidence = Weigh(now - frameStart, presented);
+    const int64_t frame = now - frameStart;
     switch (next.phase)
     {
     case Phase::Watching:
-        if (evidence == Evidence::Waited)
-            next.run = 0;
-        else if (evidence == Evidence::DidNotWait && ++next.run >= framesToPace)
-            next = Verdict{Phase::Pacing};
+        next.run = frame < tooShortToWait ? next.run + 1 : 0;
+        if (next.run >= framesToPace)
+            next = Enter(Phase::Pacing);
+        else if (++next.counted >= next.checkAfter)
+            next = Enter(Phase::Checking, Phase::Watching);
         break;
     case Phase::Pacing:
         if (++next.counted < framesBetweenChecks)
             break;
-        next = Verdict{Phase::Checking};
+        next = Enter(Phase::Checking, Phase::Pacing);
         [[fallthrough]]; // this frame, left unpaced, is the check's first
     case Phase::Checking:
     {
         ++next.counted;
+        const Evidence evidence = Weigh(next, frame, presented);
         if (evidence != Evidence::None)
         {
             next.history = (next.history << 1) | (evidence == Evidence::Waited ? 1u : 0u);
-            next.run = evidence == Evidence::Waited ? 0 : next.run + 1;
+            ++next.told;
         }
-        // Most of the last frames, not all: a driver's queue filling after the pace, or a frame whose work
-        // ended just before the display's refresh, returns at once now and then.
-        const size_t waited = std::bitset<checkWindow>(next.history).count();
-        if (waited >= size_t(waitsToStop))
-            next = Verdict{}; // presenting waits again
-        else if (next.run >= framesToPace || next.counted >= checkFramesAtMost)
-            next = Verdict{Phase::Pacing};
+        // Most of the last frames, not all: a frame whose work ended just before the display's refresh, or a
+        // copy that took longer once, now and then says otherwise.
+        const int window = std::min(next.told, checkWindow);
+        const int waited = int(std::bitset<checkWindow>(next.history).count());
+        if (waited >= waitsToStop)
+        {
+            next = Enter(Phase::Watching);
+            next.checkAfter = framesBetweenUnpacedChecks;
+        }
+        else if (window - waited >= missesToPace)
+            next = Enter(Phase::Pacing);
+        else if (next.counted >= checkFramesAtMost)
+        {
+            next = Enter(next.from);
+            next.checkAfter = framesBetweenChecks; // soon again: this machine may be busy only now
+        }
         break;
     }
     }
@@ -88,6 +132,11 @@ int64_t FramePacer::HeldTo(const Verdict& verdict, Showing showing) const
     if (showing == Showing::Hidden || sync == VerticalSync::Refused || verdict.phase == Phase::Pacing)
         return Pace();
     return 0;
+}
+
+bool FramePacer::Probes(const Verdict& verdict, Showing showing)
+{
+    return showing == Showing::Shown && verdict.phase == Phase::Checking && verdict.counted % 2 == 1;
 }
 
 void FramePacer::Wait(Showing showing, PresentWait presented)
@@ -107,20 +156,24 @@ void FramePacer::Wait(Showing showing, PresentWait presented)
         lastEnd = now;
         frameStart = now;
     }
+    // Within the next frame's time, before its work: the display absorbs it there if it waits at all.
+    if (Probes(state, showing))
+        sleep(probeHold);
 }
 
 bool FramePacer::WillWait(Showing showing, PresentWait presented) const
 {
     const int64_t now = clock();
-    const int64_t held = HeldTo(Judge(now, showing, presented), showing);
-    return held > 0 && lastEnd != 0 && now < lastEnd + held;
+    const Verdict next = Judge(now, showing, presented);
+    const int64_t held = HeldTo(next, showing);
+    return (held > 0 && lastEnd != 0 && now < lastEnd + held) || Probes(next, showing);
 }
 
 int FramePacer::PacedRate() const
 {
-    if (heldTo <= 0 && state.phase != Phase::Checking)
-        return 0;
-    return int(1000000000 / (heldTo > 0 ? heldTo : Pace()));
+    if (heldTo > 0)
+        return int(1000000000 / heldTo);
+    return state.phase == Phase::Checking && state.from == Phase::Pacing ? int(1000000000 / Pace()) : 0;
 }
 
 void FramePacer::SleepNanoseconds(int64_t nanoseconds)

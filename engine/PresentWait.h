@@ -1,5 +1,5 @@
-// PresentWait: how long presenting a frame held the loop's thread, the one sign of a waiting display that
-// does not depend on knowing its rate. The graphics back end measures it, the frame pacer weighs it.
+// PresentWait: how long presenting a frame held the loop's thread. The graphics back end measures it; the
+// frame pacer compares it between frames held back by different amounts, which a waiting display absorbs.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,10 @@ struct PresentWait
     // In the swap, and where the frame first drew into the next back buffer: drivers that queue the swap
     // wait there instead.
     int64_t nanoseconds = 0;
-    // The thread was taken off its core meanwhile: the time may be another program's, not the display's.
+    // Another program kept the thread from its core for more than noticeableDelay meanwhile (for any time,
+    // where the system cannot tell how long): the time may be that program's, not the display's.
     bool preempted = false;
+
+    static constexpr int64_t noticeableDelay = 100000; // a tenth of a millisecond
 };
 }

@@ -544,10 +544,18 @@ void D3DInterface::TimePresenting(Step step)
         return;
     }
     const int64_t preemptions = Platform::ThreadPreemptions();
+    const int64_t delayed = Platform::ThreadRunDelay();
     const int64_t start = FrameTimer::SteadyNanoseconds();
     step();
     presentWait.nanoseconds += FrameTimer::SteadyNanoseconds() - start;
-    presentWait.preempted = presentWait.preempted || Platform::ThreadPreemptions() != preemptions;
+    const int64_t delayedNow = Platform::ThreadRunDelay();
+    // A switch off the core costs microseconds and comes often on a busy machine; only the time the thread
+    // then waited for it is another program's. Where the system cannot tell that time, any switch counts.
+    if (delayed >= 0 && delayedNow >= 0)
+        presentDelayed += delayedNow - delayed;
+    else
+        presentWait.preempted = presentWait.preempted || Platform::ThreadPreemptions() != preemptions;
+    presentWait.preempted = presentWait.preempted || presentDelayed > PresentWait::noticeableDelay;
 }
 
 void D3DInterface::OpenFrame()
@@ -873,6 +881,7 @@ PresentWait D3DInterface::TakePresentWait()
 {
     const PresentWait taken = presentWait;
     presentWait = PresentWait{};
+    presentDelayed = 0;
     return taken;
 }
 

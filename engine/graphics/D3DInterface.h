@@ -212,6 +212,7 @@ private:
     uint32_t drawCallsLastFrame = 0;
     bool presentPending = false; // submitted by Present, not yet swapped
     PresentWait presentWait;     // since the last TakePresentWait
+    int64_t presentDelayed = 0;  // of that, nanoseconds the thread waited for a core while ready to run
     bool opening = false;        // BeginFrame ran; the target is set up and cleared at the first draw
     Color openingClear;          // the clear colour as BeginFrame found it
     cbPerObject submittedConstants; // as of the last UpdateConstantBuffers

@@ -118,42 +118,61 @@ bool GameBuilt(std::string& why)
 }
 
 // The offscreen driver accepts vertical sync and never waits: unpaced, the game drew its menu hundreds of
-// times a second on a whole core. Held to the display's rate (60 Hz where SDL cannot tell) it draws at
-// most that many frames, short frames now and then excepted (the pacer's checks whether presenting waits
-// again), each on a few milliseconds of CPU.
+// times a second on a whole core. So does a present that waits for nothing but takes a while, as a copy to
+// a virtual or remote display does (a preloaded library makes each swap take 1.2 ms): unpaced, it ran at
+// hundreds of frames a second on more than a core. Held to the display's rate (60 Hz where SDL cannot tell)
+// the game draws at most that many frames, short frames now and then excepted (the pacer's checks whether
+// presenting waits again), each on a few milliseconds of CPU. The pace may start later on a loaded machine,
+// so it is measured from the line that says it started.
 TEST(FramePacingBinary, OnTheOffscreenDriverTheGameHoldsTheDisplaysRateOnAFractionOfACore)
 {
     std::string why;
     if (!GameBuilt(why))
         GTEST_SKIP() << why;
-    TempFolder working;
-    ASSERT_NO_FATAL_FAILURE(CopyGameWithFrameLog(working));
-    GameProcess game(working.path);
-    game.SetEnvironment("SDL_VIDEODRIVER", "offscreen");
-    game.SetEnvironment("DISPLAY", nullptr);
-    game.SetEnvironment("WAYLAND_DISPLAY", nullptr);
-    ASSERT_TRUE(game.Start());
+    for (const char* copy : {"", "1200"})
+    {
+        SCOPED_TRACE(*copy ? std::string("each swap takes ") + copy + " us" : "swaps take no time");
+        TempFolder working;
+        ASSERT_NO_FATAL_FAILURE(CopyGameWithFrameLog(working));
+        GameProcess game(working.path);
+        game.SetEnvironment("SDL_VIDEODRIVER", "offscreen");
+        game.SetEnvironment("DISPLAY", nullptr);
+        game.SetEnvironment("WAYLAND_DISPLAY", nullptr);
+        if (*copy)
+        {
+            game.Preload(R37_VSYNC_SHIM); // tests/support/VsyncShim.c
+            game.SetEnvironment("R37_VSYNC_COPY_US", copy);
+        }
+        ASSERT_TRUE(game.Start());
 
-    const Measured measured = Measure(game, 2, 12); // past the first line, with the start-up in it
-    ASSERT_EQ(measured.lines.size(), 12u) << game.Errors();
-    const int rate = measured.lines.back().pacedRate;
-    EXPECT_GT(rate, 0) << "paced";
-    for (const FrameLine& line : measured.lines)
-        EXPECT_EQ(line.pacedRate, rate) << "paced from the first frames on";
-    EXPECT_THAT(game.Log(), testing::HasSubstr("[EngineCore] Frames paced to " + std::to_string(rate) + " Hz.\n"));
+        std::smatch match;
+        std::string log;
+        ASSERT_TRUE(game.WaitUntil([&] {
+            log = game.Log();
+            return std::regex_search(log, match, std::regex(R"(\[EngineCore\] Frames paced to (\d+) Hz\.\n)"));
+        }, 120)) << log << game.Errors();
+        const int rate = std::stoi(match[1]);
+        EXPECT_EQ(rate, 60) << "SDL's offscreen display has no rate";
+        // Lines wholly after the pace started: the one under way holds frames from before it.
+        const Measured measured = Measure(game, FrameLines(log).size() + 1, 10);
+        ASSERT_EQ(measured.lines.size(), 10u) << game.Errors();
+        for (const FrameLine& line : measured.lines)
+            EXPECT_EQ(line.pacedRate, rate) << "paced on";
+        EXPECT_THAT(game.Log(), testing::Not(testing::HasSubstr("Presenting waits for the display")));
 
-    const double perSecond = measured.frames / measured.seconds;
-    const double cpuPerFrame = measured.cpuSeconds / measured.frames;
-    std::printf("offscreen: %d frames in %.2f s (%.1f a second, paced to %d Hz), %.2f ms of CPU a frame, "
-                "%.2f of a core\n",
-                measured.frames, measured.seconds, perSecond, rate, 1000.0 * cpuPerFrame,
-                measured.cpuSeconds / measured.seconds);
-    EXPECT_LE(measured.frames, MostFrames(rate, measured.seconds)) << "never faster than the pace";
-    EXPECT_LE(cpuPerFrame, 0.5 / rate) << "CPU for at most half of each frame's time";
-    EXPECT_LT(measured.cpuSeconds / measured.seconds, 0.6) << "well under one core";
+        const double perSecond = measured.frames / measured.seconds;
+        const double cpuPerFrame = measured.cpuSeconds / measured.frames;
+        std::printf("offscreen, %s: %d frames in %.2f s (%.1f a second, paced to %d Hz), %.2f ms of CPU a "
+                    "frame, %.2f of a core\n",
+                    *copy ? "1.2 ms swaps" : "at once", measured.frames, measured.seconds, perSecond, rate,
+                    1000.0 * cpuPerFrame, measured.cpuSeconds / measured.seconds);
+        EXPECT_LE(measured.frames, MostFrames(rate, measured.seconds)) << "never faster than the pace";
+        EXPECT_LE(cpuPerFrame, 0.5 / rate) << "CPU for at most half of each frame's time";
+        EXPECT_LT(measured.cpuSeconds / measured.seconds, 0.6) << "well under one core";
 
-    game.Signal(SIGTERM);
-    EXPECT_EQ(game.WaitForExit(), 0) << game.Errors();
+        game.Signal(SIGTERM);
+        EXPECT_EQ(game.WaitForExit(), 0) << game.Errors();
+    }
 }
 
 // A 144 Hz display whose presenting waits and whose rate the system does not report (the virtual display

@@ -61,7 +61,8 @@ struct WaitingDisplay
 };
 
 // A frame loop on a fake clock: each frame takes its work (update and render), then its present, then the
-// pacer's wait. Sleeps move the clock exactly.
+// pacer's wait. Sleeps move the clock exactly. A sleep of exactly probeHold is a check holding the next frame
+// back; every other is the pace.
 class FakeLoop
 {
 public:
@@ -69,24 +70,29 @@ public:
         : pacer(
               reportedInterval, sync, [this] { return now; },
               [this](int64_t nanoseconds) {
-                  slept += nanoseconds;
+                  if (nanoseconds == FramePacer::probeHold)
+                      ++probes;
+                  else
+                      slept += nanoseconds;
                   now += nanoseconds;
               })
     {
     }
 
-    // How long the pacer slept after a frame of `work` whose present held the thread for `held`; 0 when it
-    // did not. `preempted`: the thread lost its core during the present.
+    // How long the pacer slept for the pace after a frame of `work` whose present held the thread for
+    // `held`; 0 when it did not. `preempted`: the thread lost its core during the present.
     int64_t Frame(int64_t work, int64_t held = swapAtOnce, bool preempted = false, Showing showing = Showing::Shown)
     {
         now += work + held;
         slept = 0;
+        const int probesBefore = probes;
         const PresentWait presented{held, preempted};
         const bool willWait = pacer.WillWait(showing, presented);
         pacer.Wait(showing, presented);
-        EXPECT_EQ(willWait, slept > 0) << "WillWait foretells the wait";
+        EXPECT_EQ(willWait, slept > 0 || probes > probesBefore) << "WillWait foretells the wait";
         ++frames;
         paced += pacer.PacedRate() > 0 ? 1 : 0;
+        pacedSleeps += slept > 0 ? 1 : 0;
         return slept;
     }
     // A frame presented on a display that waits.
@@ -94,12 +100,12 @@ public:
     {
         return Frame(work, screen.Present(now + work) - (now + work), preempted);
     }
-    // Frames of `work` presented at once until one is slept after; how many ran unpaced before it (-1: none
-    // within `limit`).
-    int UnpacedBeforeASleep(int64_t work, int limit)
+    // Frames of `work` whose present takes `held` without waiting, until one is slept after for the pace; how
+    // many ran unpaced before it (-1: none within `limit`).
+    int UnpacedBeforeASleep(int64_t work, int limit, int64_t held = swapAtOnce)
     {
         for (int i = 0; i < limit; ++i)
-            if (Frame(work) > 0)
+            if (Frame(work, held) > 0)
                 return i;
         return -1;
     }
@@ -107,7 +113,9 @@ public:
     int64_t now = 1000;
     int64_t slept = 0;
     int frames = 0;
-    int paced = 0; // frames after which PacedRate said paced
+    int probes = 0;      // frames held back by a check
+    int paced = 0;       // frames after which PacedRate said paced
+    int pacedSleeps = 0; // frames slept after for the pace
     FramePacer pacer;
 };
 
@@ -122,6 +130,22 @@ public:
 private:
     std::mt19937 random;
 };
+
+// The most frames checks hold back over `frames` frames, from the start on: the first check and the later ones
+// no more often than every framesBetweenChecks frames, each holding back at most half of its frames.
+int MostProbes(int frames)
+{
+    return (1 + frames / FramePacer::framesBetweenChecks) * (FramePacer::checkFramesAtMost / 2);
+}
+
+// A present that waits for nothing runs the first check and then watches, undisturbed: the pacer's first
+// frames, done with.
+void Settle(FakeLoop& loop, WaitingDisplay& screen, int64_t work)
+{
+    for (int i = 0; i <= FramePacer::checkFramesAtMost; ++i)
+        loop.FrameOn(screen, work);
+    ASSERT_EQ(loop.pacer.PacedRate(), 0);
+}
 
 TEST(FramePacerTest, HoldsFramesToTheIntervalWithoutDrift)
 {
@@ -160,7 +184,8 @@ TEST(FramePacerTest, HoldsFramesToTheIntervalWithoutDrift)
 // Displays from 60 to 240 Hz whose presenting waits, double or triple buffered, with their rate reported or
 // not (taken as 60 Hz, it once paced a 144 Hz display to 60 on top of its own wait). Frames vary from a
 // fifth of the interval to nearly all of it, some miss a refresh, a stall comes now and then with the
-// driver's queue filling after it, and some presents lose the core. None is paced.
+// driver's queue filling after it, and some presents lose the core. None is paced; the checks hold a few
+// frames back, and that is all.
 TEST(FramePacerTest, ADisplayWhosePresentingWaitsIsNeverPacedWhateverItsRate)
 {
     for (const int rate : {60, 75, 120, 144, 165, 240})
@@ -172,7 +197,6 @@ TEST(FramePacerTest, ADisplayWhosePresentingWaitsIsNeverPacedWhateverItsRate)
                 WaitingDisplay screen(IntervalOf(rate), queue);
                 FakeLoop loop(VerticalSync::Accepted, reported ? IntervalOf(rate) : 0);
                 Jitter jitter(unsigned(rate * 10 + queue));
-                int64_t slept = 0;
                 for (int i = 0; i < 3000; ++i)
                 {
                     int64_t work = jitter.Between(screen.period / 5, screen.period * 9 / 10);
@@ -180,10 +204,64 @@ TEST(FramePacerTest, ADisplayWhosePresentingWaitsIsNeverPacedWhateverItsRate)
                         work = screen.period * 3 / 2; // a refresh missed
                     if (i % 500 == 250)
                         work = 90 * ms; // a stall
-                    slept += loop.FrameOn(screen, work, jitter.OneIn(10));
+                    loop.FrameOn(screen, work, jitter.OneIn(10));
                 }
-                EXPECT_EQ(slept, 0);
+                EXPECT_EQ(loop.pacedSleeps, 0);
                 EXPECT_EQ(loop.paced, 0);
+                EXPECT_LE(loop.probes, MostProbes(3000));
+            }
+}
+
+// Frames that fill nearly all of a fast display's refresh: its present holds for a fraction of a millisecond,
+// as a copy's would. Held back, it ends a refresh later instead of as long after: it waits, and is not paced
+// (its rate unknown, it was held to 60 Hz). Nor on a busy machine whose thread loses its core in most
+// presents.
+TEST(FramePacerTest, FramesFillingNearlyAllOfAFastDisplaysRefreshAreNotHeldTo60)
+{
+    for (const int rate : {120, 144, 240})
+        for (const int fill : {95, 975, 98})
+            for (const bool busy : {false, true})
+            {
+                const double share = fill > 100 ? fill / 1000.0 : fill / 100.0;
+                SCOPED_TRACE(std::to_string(rate) + " Hz, frames at " + std::to_string(share) + (busy ? ", busy" : ""));
+                WaitingDisplay screen(IntervalOf(rate));
+                FakeLoop loop(VerticalSync::Accepted, 0);
+                Jitter jitter(unsigned(rate + fill));
+                const int64_t work = int64_t(double(screen.period) * share);
+                for (int i = 0; i < 3000; ++i)
+                    loop.FrameOn(screen, work + jitter.Between(-20 * us, 20 * us), busy && !jitter.OneIn(3));
+                EXPECT_EQ(loop.paced, 0);
+                EXPECT_GT(screen.ShareShownOnce(), 0.97);
+            }
+}
+
+// Presents that wait for no display but take a while, and vary: a copy (a virtual display, a remote desktop,
+// a compositor), or a driver with vertical sync forced off. Their length says nothing; held back, they take
+// about as long as before. Paced from the first checks on, with the rate known or not, on a busy machine too.
+TEST(FramePacerTest, APresentThatWaitsForNothingIsPacedHoweverLongItTakes)
+{
+    for (const int64_t copy : {int64_t(0), 500 * us, 1200 * us, 1800 * us, 3 * ms, 4 * ms})
+        for (const int64_t reported : {IntervalOf(60), int64_t(0)})
+            for (const bool busy : {false, true})
+            {
+                SCOPED_TRACE(std::to_string(copy / 1000) + " us, " + (reported ? "60 Hz" : "unknown") +
+                             (busy ? ", busy" : ""));
+                FakeLoop loop(VerticalSync::Accepted, reported);
+                Jitter jitter(unsigned(copy / 1000 + (busy ? 7 : 0)));
+                int firstSleep = -1;
+                for (int i = 0; i < 3000; ++i)
+                {
+                    const int64_t work = jitter.Between(1200 * us, 1800 * us);
+                    // A virtual display's copy varies by a fifth of a millisecond, now and then by more.
+                    const int64_t held = copy + jitter.Between(0, jitter.OneIn(10) ? 1500 * us : 400 * us);
+                    if (loop.Frame(work, held, busy && jitter.OneIn(3)) > 0 && firstSleep < 0)
+                        firstSleep = i;
+                }
+                EXPECT_GE(firstSleep, 0);
+                EXPECT_LE(firstSleep, busy ? 2 * FramePacer::checkFramesAtMost : FramePacer::checkFramesAtMost);
+                EXPECT_GT(loop.paced, 3000 * 95 / 100);
+                EXPECT_EQ(loop.pacer.PacedRate(), 60);
+                EXPECT_LE(loop.probes, MostProbes(3000));
             }
 }
 
@@ -216,101 +294,87 @@ TEST(FramePacerTest, ADisplayChangeFrom60To144HzHoldsTheNewRate)
 
     // A pace in force takes the new rate and is checked again at once.
     FakeLoop paced(VerticalSync::Accepted, 0);
-    paced.Frame(2 * ms);
-    ASSERT_EQ(paced.UnpacedBeforeASleep(2 * ms, 20), FramePacer::framesToPace - 1);
+    ASSERT_GE(paced.UnpacedBeforeASleep(3 * ms, FramePacer::checkFramesAtMost), 0);
     EXPECT_EQ(paced.pacer.PacedRate(), 60);
     paced.pacer.SetDisplayInterval(IntervalOf(144));
-    EXPECT_EQ(paced.UnpacedBeforeASleep(2 * ms, 40), FramePacer::framesToPace - 1);
+    EXPECT_EQ(paced.Frame(3 * ms), 0) << "checked";
+    EXPECT_GE(paced.UnpacedBeforeASleep(3 * ms, FramePacer::checkFramesAtMost), 0);
     EXPECT_EQ(paced.pacer.PacedRate(), 144);
 }
 
-// A driver that never waits (the offscreen one; a present now and then held by the system, not the
-// display) is paced from its first frames, with the rate known or not, on a fraction of the frames it
-// would draw, and stays paced through its checks.
-TEST(FramePacerTest, ADriverThatNeverWaitsIsStillPaced)
-{
-    for (const int64_t reported : {IntervalOf(60), IntervalOf(144), int64_t(0)})
-    {
-        SCOPED_TRACE(reported);
-        const int64_t pace = reported > 0 ? reported : IntervalOf(60);
-        FakeLoop loop(VerticalSync::Accepted, reported);
-        Jitter jitter(3);
-        int firstSleep = -1;
-        for (int i = 0; i < 3000; ++i)
-        {
-            const int64_t held = jitter.OneIn(50) ? jitter.Between(400 * us, 3 * ms) : jitter.Between(5 * us, 300 * us);
-            if (loop.Frame(jitter.Between(1 * ms, 5 * ms), held) > 0 && firstSleep < 0)
-                firstSleep = i;
-        }
-        EXPECT_GE(firstSleep, 0);
-        EXPECT_LE(firstSleep, 3 * FramePacer::framesToPace);
-        EXPECT_GT(loop.paced, 3000 * 95 / 100);
-        EXPECT_EQ(loop.pacer.PacedRate(), int(1000000000 / pace));
-    }
-}
-
-TEST(FramePacerTest, EightFramesInARowThatDidNotWaitStartThePace)
+// Once a check found that presenting waits, frames too short for any display (the display stopped waiting:
+// a window covered on some systems) start the pace, eight in a row, preempted or not.
+TEST(FramePacerTest, EightFramesInARowTooShortForAnyDisplayStartThePace)
 {
     FakeLoop loop(VerticalSync::Accepted);
-    loop.Frame(2 * ms); // the first frame only starts the count
+    WaitingDisplay screen(IntervalOf(144));
+    ASSERT_NO_FATAL_FAILURE(Settle(loop, screen, 2 * ms));
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(loop.Frame(2 * ms), 0);
-    EXPECT_EQ(loop.Frame(2 * ms, 4 * ms), 0) << "a present held by the display";
-    EXPECT_EQ(loop.UnpacedBeforeASleep(2 * ms, 20), 7) << "the count starts again after it";
+        EXPECT_EQ(loop.Frame(1 * ms), 0);
+    EXPECT_EQ(loop.Frame(1 * ms, 2 * ms), 0) << "a frame as long as a display's";
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(loop.Frame(1 * ms, 600 * us, i % 2 == 0), 0) << "the count starts again after it";
+    EXPECT_EQ(loop.Frame(1 * ms), display - 1 * ms - swapAtOnce) << "the eighth: held to the pace";
     EXPECT_EQ(loop.pacer.PacedRate(), 60);
-
-    FakeLoop busy(VerticalSync::Accepted);
-    busy.Frame(2 * ms);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(busy.Frame(2 * ms), 0);
-    EXPECT_EQ(busy.Frame(40 * ms, 30 * ms, true), 0) << "another program had the core: tells nothing";
-    EXPECT_EQ(busy.Frame(2 * ms, 2 * ms, true), 0) << "tells nothing either, though short of half of 60 Hz";
-    EXPECT_EQ(busy.Frame(500 * us, 600 * us, true), 0) << "too short for any display: did not wait";
-    EXPECT_EQ(busy.UnpacedBeforeASleep(2 * ms, 20), 1) << "the eighth";
-    EXPECT_EQ(busy.slept, display - 2 * ms - swapAtOnce) << "held to one interval after the previous frame ended";
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(busy.Frame(3 * ms), display - 3 * ms - swapAtOnce);
-    EXPECT_EQ(busy.Frame(20 * ms), 0) << "a late frame is not made later";
-    EXPECT_EQ(busy.Frame(3 * ms), display - 3 * ms - swapAtOnce) << "pacing goes on from it";
+    EXPECT_EQ(loop.Frame(3 * ms), display - 3 * ms - swapAtOnce) << "held to one interval after the last end";
+    EXPECT_EQ(loop.Frame(20 * ms), 0) << "a late frame is not made later";
+    EXPECT_EQ(loop.Frame(3 * ms), display - 3 * ms - swapAtOnce) << "pacing goes on from it";
 }
 
-// While paced, every few seconds the pacer lets frames run unpaced: if presenting waits again (the window
-// came out from under another) most of them show it and pacing stops; if not, it goes on; a check that
-// cannot tell goes on pacing, and one stall decides nothing.
+// While paced, every few seconds the pacer checks: if presenting waits again (the window came out from
+// under another) pacing stops; if not, it goes on; a check that cannot tell goes on pacing, and one stall
+// decides nothing.
 TEST(FramePacerTest, PacingChecksNowAndThenWhetherPresentingWaitsAgain)
 {
+    enum class Then
+    {
+        Copies,       // presents take 1.2 ms, waiting for nothing
+        Waits,        // a 60 Hz display
+        Preempted,    // the display waits, every present preempted
+        StallThenCopy // one present of ten seconds, then copies again
+    };
     const struct
     {
         const char* what;
-        std::vector<std::pair<int64_t, bool>> check; // each frame's present: held for, preempted meanwhile
-        bool paced;                                  // after the check
+        Then then;
+        bool paced; // after the check
     } cases[] = {
-        {"still at once", {}, true},
-        {"the driver's queue filling, then waits",
-         {{0, false}, {0, false}, {0, false}, {9 * ms, false}, {9 * ms, false}, {9 * ms, false}, {9 * ms, false},
-          {9 * ms, false}, {9 * ms, false}},
-         false},
-        {"one stall", {{0, false}, {10000 * ms, false}, {0, false}}, true},
-        {"every present preempted: undecided", std::vector<std::pair<int64_t, bool>>(30, {9 * ms, true}), true},
+        {"still copies", Then::Copies, true},
+        {"the display waits again", Then::Waits, false},
+        {"every present preempted: undecided", Then::Preempted, true},
+        {"one stall", Then::StallThenCopy, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         FakeLoop loop(VerticalSync::Accepted);
-        loop.Frame(2 * ms);
-        ASSERT_EQ(loop.UnpacedBeforeASleep(2 * ms, 20), 7);
+        ASSERT_GE(loop.UnpacedBeforeASleep(3 * ms, FramePacer::checkFramesAtMost, 1200 * us), 0);
         for (int i = 1; i < FramePacer::framesBetweenChecks; ++i)
-            ASSERT_GT(loop.Frame(2 * ms), 0) << i;
-        int unpaced = 0;
-        for (const auto& [held, preempted] : c.check)
-            unpaced += loop.Frame(1 * ms, held, preempted) == 0 ? 1 : 0;
-        int more = 0;
-        while (more < 40 && loop.Frame(10 * ms) == 0)
-            ++more;
+            ASSERT_GT(loop.Frame(3 * ms, 1200 * us), 0) << i;
+        WaitingDisplay screen(IntervalOf(60));
+        for (int i = 0; i < FramePacer::checkFramesAtMost; ++i)
+        {
+            if (c.then == Then::Copies || (c.then == Then::StallThenCopy && i != 3))
+                loop.Frame(3 * ms, 1200 * us);
+            else if (c.then == Then::StallThenCopy)
+                loop.Frame(3 * ms, 10000 * ms);
+            else
+                loop.FrameOn(screen, 3 * ms, c.then == Then::Preempted);
+        }
+        const int before = loop.pacedSleeps;
         if (c.paced)
-            EXPECT_LE(unpaced + more, FramePacer::checkFramesAtMost) << "paced on";
+        {
+            EXPECT_GT(loop.pacer.PacedRate(), 0);
+            for (int i = 0; i < 10; ++i)
+                EXPECT_GT(loop.Frame(3 * ms, 1200 * us), 0) << "paced on";
+        }
         else
-            EXPECT_EQ(more, FramePacer::framesToPace - 1) << "unpaced, then watched afresh";
+        {
+            EXPECT_EQ(loop.pacer.PacedRate(), 0) << "unpaced";
+            for (int i = 0; i < 1000; ++i)
+                loop.FrameOn(screen, 3 * ms);
+            EXPECT_EQ(loop.pacedSleeps, before) << "and left so";
+        }
     }
 }
 
@@ -319,8 +383,8 @@ TEST(FramePacerTest, PacingChecksNowAndThenWhetherPresentingWaitsAgain)
 TEST(FramePacerTest, ABusyMachineFindsADisplayThatWaitsAgainWithinAFewChecks)
 {
     FakeLoop loop(VerticalSync::Accepted, 0);
-    loop.Frame(2 * ms);
-    ASSERT_EQ(loop.UnpacedBeforeASleep(2 * ms, 20), 7) << "covered: presenting does not wait";
+    ASSERT_GE(loop.UnpacedBeforeASleep(2 * ms, FramePacer::checkFramesAtMost, 1200 * us), 0)
+        << "covered: presenting copies";
     WaitingDisplay screen(IntervalOf(60));
     Jitter jitter(11);
     int frames = 0;
@@ -334,7 +398,7 @@ TEST(FramePacerTest, ABusyMachineFindsADisplayThatWaitsAgainWithinAFewChecks)
 }
 
 // Nothing of a minimised or hidden window is seen, and drivers present it without waiting: it is paced
-// at once, whatever the driver said of vertical sync; once shown again, frames are watched afresh.
+// at once, whatever the driver said of vertical sync; once shown again, a check looks afresh.
 TEST(FramePacerTest, AMinimisedOrHiddenWindowIsPacedWhateverTheDriverSays)
 {
     const struct
@@ -361,8 +425,10 @@ TEST(FramePacerTest, AMinimisedOrHiddenWindowIsPacedWhateverTheDriverSays)
         EXPECT_EQ(loop.pacer.PacedRate(), int(1000000000 / c.pace));
         if (c.sync == VerticalSync::Accepted)
         {
-            EXPECT_EQ(loop.Frame(2 * ms, c.pace - 2 * ms), 0) << "shown: presenting waits";
-            EXPECT_EQ(loop.UnpacedBeforeASleep(work, 20), 7) << "watched afresh";
+            EXPECT_EQ(loop.Frame(2 * ms, c.pace - 2 * ms), 0) << "shown: not paced while checked";
+            EXPECT_EQ(loop.pacer.PacedRate(), 0);
+            EXPECT_GE(loop.UnpacedBeforeASleep(3 * ms, FramePacer::checkFramesAtMost), 0) << "checked afresh";
+            EXPECT_EQ(loop.pacer.PacedRate(), int(1000000000 / c.pace));
         }
         else
         {

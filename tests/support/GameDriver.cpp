@@ -423,6 +423,8 @@ bool GameProcess::Start()
 {
     const std::string game = GameBinary();
     const std::string errors = user.path + "/stderr.txt";
+    // The child's freopen would write out what the tests printed and not yet flushed a second time.
+    std::fflush(stdout);
     pid = fork();
     if (pid == 0)
     {

@@ -9,7 +9,11 @@
  * read at each swap and each look at the mode, which it also sets: a test changes the display's mode through
  * it), R37_VSYNC_REFUSED (set: vertical sync stays as the driver answers, and swaps do not block; only the
  * mode is ours), R37_VSYNC_STATS (a file that gets, at exit, "frames <n> shown-once <m>": how many frames
- * were shown, and how many stayed for exactly one refresh).
+ * were shown, and how many stayed for exactly one refresh), R37_VSYNC_COPY_US (set: a display that waits for
+ * nothing, as a copy to a virtual or remote one: vertical sync is accepted, and each swap sleeps this many
+ * microseconds after the driver's own and returns), R37_VSYNC_FILL (per mille: each frame, its swap
+ * included, is made to fill that share of the interval since the previous swap returned, as a heavier
+ * game's would, before it waits).
  * Linux only; SDL 2's entry points. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -25,6 +29,7 @@ static int64_t interval;    /* nanoseconds; 0 until the first swap reads the env
 static int queue = 1;
 static int swapInterval = 0; /* as the game set it */
 static int64_t shownAt[2];   /* the refreshes of the last frames, newest first; 0: none */
+static int64_t lastReturn;  /* when the last blocking swap returned */
 static long frames;
 static long shownOnce;
 
@@ -84,8 +89,19 @@ void SDL_GL_SwapWindow(SDL_Window* window)
     void (*real)(SDL_Window*) = (void (*)(SDL_Window*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
     if (real)
         real(window);
+    const int fill = EnvironmentNumber("R37_VSYNC_FILL", 0);
+    if (fill > 0 && interval > 0 && lastReturn > 0)
+        while (Now() - lastReturn < interval * fill / 1000)
+            ; /* the frame's own work, on the core */
     if (swapInterval == 0)
         return;
+    const char* copy = getenv("R37_VSYNC_COPY_US");
+    if (copy)
+    {
+        if (atoi(copy) > 0)
+            SleepUntil(Now() + (int64_t)atoi(copy) * 1000);
+        return;
+    }
     if (interval == 0)
     {
         interval = 1000000000 / EnvironmentNumber("R37_VSYNC_RATE", 144);
@@ -108,6 +124,7 @@ void SDL_GL_SwapWindow(SDL_Window* window)
     const int64_t returns = queue == 1 ? shownAt[0] : shownAt[1];
     if (returns > Now())
         SleepUntil(returns);
+    lastReturn = Now();
 }
 
 int SDL_GetCurrentDisplayMode(int display, SDL_DisplayMode* mode)
