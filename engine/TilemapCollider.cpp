@@ -94,6 +94,25 @@ bool CellsOverlapped(float low, float high, float cell, int count, int& first, i
     return first <= last;
 }
 
+// The cells along one axis (counted as above) that lie wholly ahead of a box's centre moving towards its
+// leading edge `lead`, and overlap the box by more than a touch; false when there are none. A cell level
+// with the centre is beside the box, or the box is inside it: neither is in its way.
+bool CellsAhead(float center, float lead, float cell, int count, int& first, int& last)
+{
+    const double c = static_cast<double>(center) / cell, l = static_cast<double>(lead) / cell;
+    if (lead > center)
+    {
+        first = std::max(0, TruncateToInt(std::ceil(c + 0.5)));
+        last = std::min(count - 1, TruncateToInt(std::ceil(l + 0.5)) - 1);
+    }
+    else
+    {
+        first = std::max(0, TruncateToInt(std::floor(l - 0.5)) + 1);
+        last = std::min(count - 1, TruncateToInt(std::floor(c - 0.5)));
+    }
+    return first <= last;
+}
+
 // Whether what moved the box's parents since its step was motion: every transform up its chain belongs
 // to an object whose Physics stands where it moved. A parent without Physics moves only by being placed
 // (a script, an animation, a teleport).
@@ -418,12 +437,8 @@ void TilemapCollider::StopAtCorner(const Edges& box, Vec2 move, bool& blockX, bo
         blockX = EntersWallColumn(Edges{box.left, box.right, box.bottom + move.y, box.top + move.y}, move.x);
 }
 
-bool TilemapCollider::HasWallWithin(float left, float right, float bottom, float top) const
+bool TilemapCollider::HasWallIn(int firstColumn, int lastColumn, int firstRow, int lastRow) const
 {
-    int firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0;
-    if (!CellsOverlapped(left, right, cellSize.x, width, firstColumn, lastColumn) ||
-        !CellsOverlapped(-top, -bottom, cellSize.y, height, firstRow, lastRow))
-        return false;
     for (int row = firstRow; row <= lastRow; ++row)
         for (int column = firstColumn; column <= lastColumn; ++column)
             if (IsSolidCell(column, row))
@@ -434,16 +449,15 @@ bool TilemapCollider::HasWallWithin(float left, float right, float bottom, float
 void TilemapCollider::StopOverWalls(Vec2 from, Vec2 size, Vec2 delta, bool& stopX, bool& stopY) const
 {
     const float halfX = std::fabs(size.x) / 2, halfY = std::fabs(size.y) / 2;
-    if (delta.x != 0.0f)
-    {
-        const float lead = delta.x > 0.0f ? from.x + halfX : from.x - halfX;
-        stopX = HasWallWithin(std::min(from.x, lead), std::max(from.x, lead), from.y - halfY, from.y + halfY);
-    }
-    if (delta.y != 0.0f)
-    {
-        const float lead = delta.y > 0.0f ? from.y + halfY : from.y - halfY;
-        stopY = HasWallWithin(from.x - halfX, from.x + halfX, std::min(from.y, lead), std::max(from.y, lead));
-    }
+    const float cw = cellSize.x, ch = cellSize.y;
+    // Rows run downwards: the y axis is turned over to count them like columns.
+    int firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0;
+    if (delta.x != 0.0f && CellsOverlapped(-(from.y + halfY), -(from.y - halfY), ch, height, firstRow, lastRow) &&
+        CellsAhead(from.x, delta.x > 0.0f ? from.x + halfX : from.x - halfX, cw, width, firstColumn, lastColumn))
+        stopX = HasWallIn(firstColumn, lastColumn, firstRow, lastRow);
+    if (delta.y != 0.0f && CellsOverlapped(from.x - halfX, from.x + halfX, cw, width, firstColumn, lastColumn) &&
+        CellsAhead(-from.y, delta.y > 0.0f ? -(from.y + halfY) : -(from.y - halfY), ch, height, firstRow, lastRow))
+        stopY = HasWallIn(firstColumn, lastColumn, firstRow, lastRow);
 }
 
 Vec2 TilemapCollider::Sweep(Vec2 from, Vec2 size, Vec2 delta, bool& stopX, bool& stopY)

@@ -93,11 +93,13 @@ private:
     // A piece of a walk whose leading corner enters a new row and a new column at once: the wall cell at
     // that corner stops the axis that crosses its line second.
     void StopAtCorner(const Edges& box, Vec2 move, bool& blockX, bool& blockY) const;
-    // A solid cell overlaps the box (left, right) x (bottom, top) by more than its edges.
-    bool HasWallWithin(float left, float right, float bottom, float top) const;
+    // A solid cell among these columns and rows (inclusive).
+    bool HasWallIn(int firstColumn, int lastColumn, int firstRow, int lastRow) const;
     // The crossing tests see only the walls an edge enters: an axis whose leading half (from the centre to
-    // the leading edge) already lies in a wall does not move at all, or a box over a wall's edge would be
-    // carried through it. A box whose wall lies behind its centre is leaving it, and goes.
+    // the leading edge) already overlaps a wall that lies wholly ahead of the centre does not move at all,
+    // or a box over a wall's edge would be carried through it. A wall level with the centre is beside the
+    // box (or the box is inside it), and one behind the centre is being left: the box goes, as it would in
+    // short frames.
     void StopOverWalls(Vec2 from, Vec2 size, Vec2 delta, bool& stopX, bool& stopY) const;
     // Walks a long move of a box's centre in pieces; where the centre ends and which axes a wall stopped.
     Vec2 Sweep(Vec2 from, Vec2 size, Vec2 delta, bool& stopX, bool& stopY);

@@ -20,23 +20,30 @@ using namespace R37::Testing;
 namespace
 {
 // Sets its object's translation on its second update (the first is the scene's start), after the
-// object's own Physics has stepped: a teleport, as a scripted move makes one.
+// object's own Physics has stepped: a teleport, as a scripted move makes one; or only its height, as a
+// lift or a ladder's script does.
 class PlaceOnUpdate : public BaseComponent
 {
 public:
-    explicit PlaceOnUpdate(Vec2 to_) : BaseComponent("PlaceOnUpdate"), to(to_) {}
+    explicit PlaceOnUpdate(Vec2 to_, bool heightOnly_ = false)
+        : BaseComponent("PlaceOnUpdate"), to(to_), heightOnly(heightOnly_)
+    {
+    }
     BaseComponent* Clone() const override { return new PlaceOnUpdate(*this); }
     void Update(float) override
     {
         if (++updates != 2)
             return;
         Transform* transform = GetOwner()->GetComponent<Transform>();
-        transform->translation = to;
+        if (!heightOnly)
+            transform->translation.x = to.x;
+        transform->translation.y = to.y;
         transform->isDirty = true;
     }
 
 private:
     Vec2 to;
+    bool heightOnly;
     int updates = 0;
 };
 
@@ -58,10 +65,29 @@ public:
 private:
     Vec2 spawn;
 };
+
+// A box at (2, -4.5) on a parent at the origin that is set 6 to the right after the box's step; with
+// Physics of its own, the parent steps before it is set.
+Object* RideAPlacedRaft(ObjectManager& manager, bool raftSteps)
+{
+    Object* parent = MakeObject("Raft", {0, 0}, 0.0f); // updates after the child's step
+    if (raftSteps)
+    {
+        Physics* raft = new Physics();
+        raft->velocity = Vec2{0.5f, 0};
+        parent->AddComponent(raft);
+    }
+    parent->AddComponent(new PlaceOnUpdate({6, 0}));
+    Object* box = MakeBox({2, -4.5f}, {0.5f, 0});
+    Adopt(parent, box);
+    manager.AddObject(parent);
+    return box;
+}
 }
 
 // A box set from (2, -4.5) to (8, -4.5) after its step, across a wall column at x = 5 of a 12 x 10 map,
-// lands where it was put; so does one whose every move is its own but the world counts otherwise.
+// lands where it was put, whether it or a parent was set there, and so does one set down across a wall
+// row; so does one whose every move is its own but the world counts otherwise.
 TEST(TilemapColliderPathTest, WhatPlacesTheBoxIsNotWalkedThroughTheMap)
 {
     EngineCore& engine = EngineCore::GetInstance();
@@ -81,6 +107,7 @@ TEST(TilemapColliderPathTest, WhatPlacesTheBoxIsNotWalkedThroughTheMap)
         float x;         // the box's world x after the frame
         float tolerance;
         int contacts;    // the walls' contacts with the box
+        float y = -4.5f; // and its world y
     } cases[] = {
         {"a teleport after the step", 1.0f / 60.0f,
          [](ObjectManager& manager) {
@@ -105,15 +132,21 @@ TEST(TilemapColliderPathTest, WhatPlacesTheBoxIsNotWalkedThroughTheMap)
          },
          8.0f, 0.0f, 0},
         {"a parent carrying its child", 1.0f / 60.0f,
+         [](ObjectManager& manager) { return RideAPlacedRaft(manager, false); }, 8.0f + 0.5f / 60.0f, 1e-4f, 0},
+        {"a parent with Physics carrying its child", 1.0f / 60.0f,
+         [](ObjectManager& manager) { return RideAPlacedRaft(manager, true); }, 8.0f + 0.5f / 60.0f, 1e-4f, 0},
+        {"a box set down across a wall row", 1.0f / 60.0f,
          [](ObjectManager& manager) {
-             Object* parent = MakeObject("Raft", {0, 0}, 0.0f); // updates after the child's step
-             parent->AddComponent(new PlaceOnUpdate({6, 0}));
+             Cells row;
+             for (int column = 0; column < 12; ++column)
+                 row.push_back({column, 7});
+             manager.AddObject(MakeWalls(row, 12, 10));
              Object* box = MakeBox({2, -4.5f}, {0.5f, 0});
-             Adopt(parent, box);
-             manager.AddObject(parent);
+             box->AddComponent(new PlaceOnUpdate({0, -9}, true));
+             manager.AddObject(box);
              return box;
          },
-         8.0f + 0.5f / 60.0f, 1e-4f, 0},
+         2.0f + 0.5f / 60.0f, 1e-4f, 0, -9.0f},
         {"a box anchored to the window's left edge, drifting", 1.0f / 60.0f,
          [](ObjectManager& manager) {
              Object* box = MakeBox({514, -4.5f}, {0.01f, 0}); // world x 2
@@ -150,7 +183,7 @@ TEST(TilemapColliderPathTest, WhatPlacesTheBoxIsNotWalkedThroughTheMap)
         manager.Update(c.dt);
         const Vec2 at = box->GetComponent<Transform>()->GetWorldTranslation(false, false);
         EXPECT_NEAR(at.x, c.x, c.tolerance) << c.what;
-        EXPECT_FLOAT_EQ(at.y, -4.5f) << c.what;
+        EXPECT_FLOAT_EQ(at.y, c.y) << c.what;
         EXPECT_EQ(box->GetComponent<WallContacts>()->count, c.contacts) << c.what;
         manager.Exit();
     }

@@ -1,5 +1,6 @@
 // The wall grid and long steps: a move of a cell or more in a frame is walked through the grid in pieces,
-// once, only where it can meet the grid; a box already over a wall's edge is not carried through it.
+// once, only where it can meet the grid; a box already over a wall's edge is not carried through it, and
+// one beside a wall or inside it moves as in short frames.
 #include <cmath>
 #include <random>
 #include <string>
@@ -138,7 +139,7 @@ TEST(TilemapColliderStepTest, ABoxOverAWallsEdgeIsNotCarriedThroughIt)
     {
         float gap;  // from the centre to the wall's near face, against the way; negative: beyond its far face
         bool moves; // ends where the frame takes it; otherwise at the start or the wall
-    } cases[] = {{0.1f, false}, {0.2f, false}, {0.3f, false}, {-0.1f, true}};
+    } cases[] = {{0.1f, false}, {0.2f, false}, {0.3f, false}, {0.5f, false}, {-0.1f, true}};
     for (const Way& way : ways)
         for (const Case& c : cases)
         {
@@ -170,6 +171,44 @@ TEST(TilemapColliderStepTest, ABoxOverAWallsEdgeIsNotCarriedThroughIt)
                 EXPECT_GT(lead, way.face * sign - 1.0f / 16) << what;
             }
             EXPECT_EQ(box->GetComponent<EnterLog>()->names, c.moves ? "" : "Walls") << what;
+            manager.Exit();
+        }
+}
+
+// A wall cell at column 2, row 6 beside a unit box's way, or around its centre, either way along each
+// axis: it does not stand ahead of the box, so a three-second frame takes the box where thirty frames of
+// a tenth of a second do. The long frame touches no wall: nothing stops it and it ends clear. The short
+// ones touch the cell at the end of their first frame, still over it.
+TEST(TilemapColliderStepTest, AWallBesideTheBoxOrAroundItsCentreDoesNotStopALongMove)
+{
+    struct Case
+    {
+        const char* what;
+        Vec2 from, velocity, end;
+    } cases[] = {
+        {"overlapping the cell on its right, moving up", {1.2f, -6}, {0, 1}, {1.2f, -3}},
+        {"sunk into the cell's top, moving right", {2.2f, -5.2f}, {1, 0}, {5.2f, -5.2f}},
+        {"centred in the cell, moving up", {2, -6}, {0, 1}, {2, -3}},
+        {"overlapping the cell on its right, moving down", {1.2f, -6}, {0, -1}, {1.2f, -9}},
+        {"sunk into the cell's bottom, moving left", {1.8f, -6.8f}, {-1, 0}, {-1.2f, -6.8f}},
+        {"centred in the cell, moving left", {2, -6}, {-1, 0}, {-1, -6}},
+    };
+    for (const Case& c : cases)
+        for (int frames : {1, 30})
+        {
+            ObjectManager manager;
+            manager.AddObject(MakeWalls({{2, 6}}, 10, 10));
+            Object* box = MakeLoggedBox(c.from, {1, 1}, 0.0f);
+            manager.AddObject(box);
+            RunFrame(manager, box, c.velocity, 3.0f / frames);
+            for (int i = 1; i < frames; ++i)
+                manager.Update(3.0f / frames);
+            const Vec2 at = box->GetComponent<Transform>()->GetWorldTranslation(false, false);
+            const std::string what =
+                std::string(c.what) + " in " + std::to_string(frames) + " frames: " + Where(at, box);
+            EXPECT_NEAR(at.x, c.end.x, 1e-4f) << what;
+            EXPECT_NEAR(at.y, c.end.y, 1e-4f) << what;
+            EXPECT_EQ(box->GetComponent<EnterLog>()->names, frames == 1 ? "" : "Walls") << what;
             manager.Exit();
         }
 }
