@@ -76,8 +76,10 @@ struct DeserializedScene::Reading
     std::map<std::string, SceneFile> files;
     size_t objectsAdded = 0;
     size_t listingsVisited = 0;
+    size_t depth = 0;         // of the file being read, below the scene's own
     bool full = false;        // no more objects: the cut was logged
     bool listingsCut = false; // no more listings: the cut was logged
+    bool tooDeep = false;     // a file listed too deep: the cut was logged
     Platform::StopPoll stop;
 };
 
@@ -196,6 +198,14 @@ void DeserializedScene::ReadScene(Stream& stream)
 {
     std::vector<std::string> otherScenes;
     stream.Read("Other Scenes", otherScenes);
+    if (!otherScenes.empty() && reading->depth == kMaxDepth)
+    {
+        if (!reading->tooDeep)
+            Trace(2) << "[DeserializedScene] Scene \"" << otherScenes.front() << "\" lies more than " << kMaxDepth
+                     << " scenes deep in \"" << name << "\"; it and any other scene that deep are skipped.\n";
+        reading->tooDeep = true;
+        otherScenes.clear();
+    }
     for (const std::string& other : otherScenes)
     {
         if (!MayVisit())
@@ -212,7 +222,9 @@ void DeserializedScene::ReadScene(Stream& stream)
             continue;
         }
         file.open = true;
+        ++reading->depth;
         ReadScene(*file.document);
+        --reading->depth;
         file.open = false;
     }
     if (loadStopped)

@@ -31,6 +31,9 @@ public:
     // The most "Other Scenes" entries one reading visits. Files that only list one another add nothing,
     // yet three small ones listing the next a hundred times each make a million visits.
     static constexpr size_t kMaxListings = size_t(1) << 20;
+    // How deep "Other Scenes" may nest below the scene's own file: each level is a recursion and holds its
+    // file parsed. The game's scenes go one level deep; a chain of 27,000 files ran the stack out.
+    static constexpr size_t kMaxDepth = 256;
 
     size_t filesRead = 0; // scene files the last reading opened, or tried to (the tests count them)
 

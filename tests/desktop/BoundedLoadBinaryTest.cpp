@@ -189,6 +189,34 @@ TEST(BoundedLoadBinary, AMillionObjectSceneStartsAndStops)
     });
 }
 
+// Thirty thousand scene files, each listing the next, ran the game's stack out while its scene loaded,
+// and the session since the last quit was lost with the quit-save. The chain is cut where it lies too
+// deep; the game runs the scene and saves as it ends.
+TEST(BoundedLoadBinary, AChainOfThirtyThousandSceneFilesIsCutAndTheGameGoesOn)
+{
+    const std::string why = R37::Testing::WhyNoDesktop(true);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+
+    TempFolder folder;
+    LayGame(folder, "Chain");
+    folder.Write("Data/Scenes/Chain.json", std::string(R"({"Other Scenes": ["C1"], "Objects": [)") + kMarker + "]}");
+    constexpr int kFiles = 30000;
+    for (int i = 1; i < kFiles; ++i)
+        folder.Write("Data/Scenes/C" + std::to_string(i) + ".json",
+                     i + 1 < kFiles ? R"({"Other Scenes": ["C)" + std::to_string(i + 1) + R"("]})" : "{}");
+
+    GameProcess game(folder.path);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.WaitForWindow()) << "the game shows its window";
+    ASSERT_TRUE(game.WaitUntil([&] { return Started(game); }, 120)) << "the scene starts\n" << game.Errors();
+    EXPECT_THAT(game.Log(), testing::HasSubstr("[DeserializedScene] Scene \"C257\" lies more than 256 scenes "
+                                               "deep in \"Chain\"; it and any other scene that deep are skipped."));
+    game.Signal(SIGTERM);
+    ExpectCleanExit(game);
+    EXPECT_TRUE(std::filesystem::exists(game.SaveFolder() + "GameSave.json")) << "the quit-save is written";
+}
+
 // Three files of a few hundred bytes once took the release game a minute of reads before it looked at a
 // termination request again. Now the stop ends the load at once, and a game whose first scene never
 // finished writes no save, like a start with nothing to play.

@@ -237,6 +237,54 @@ TEST_F(SceneImportTest, EachSceneFileIsReadOncePerLoad)
     }
 }
 
+// Each file of a chain listing the next was one more level of recursion: some 10,000 files ran a
+// sanitized build's stack out, 27,000 the release game's. Files more than DeserializedScene::kMaxDepth
+// deep are not read, and the cut is logged once; what lies above it loads in the order a whole chain
+// would.
+TEST_F(SceneImportTest, AChainOfSceneFilesIsCutAtItsDepthBound)
+{
+    // C<i> lists C<i + 1> and holds the object "<i>"; the scene loaded is the one `depth` files above
+    // the last.
+    constexpr size_t kFiles = 30000;
+    for (size_t i = 0; i < kFiles; ++i)
+    {
+        const std::string next = i + 1 < kFiles ? R"("Other Scenes": ["C)" + std::to_string(i + 1) + R"("], )" : "";
+        Scene("C" + std::to_string(i), "{" + next + R"("Objects": [{"Object Name": ")" + std::to_string(i) + "\"}]}");
+    }
+    constexpr size_t kBound = DeserializedScene::kMaxDepth;
+    const auto cut = [](size_t refused, size_t top) {
+        return "[DeserializedScene] Scene \"C" + std::to_string(refused) + "\" lies more than 256 scenes deep in \"C" +
+               std::to_string(top) + "\"; it and any other scene that deep are skipped.\n";
+    };
+    static_assert(kBound == 256, "the lines below are worded for it");
+    const struct
+    {
+        const char* label;
+        size_t depth;
+    } cases[] = {{"below the bound", 3}, {"at it", kBound}, {"one past it", kBound + 1}, {"far past it", kFiles - 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const size_t top = kFiles - 1 - c.depth;
+        const size_t deepest = top + std::min(c.depth, kBound);
+        LogCapture log(TraceWarning);
+        LoadedScene loaded("C" + std::to_string(top));
+        std::vector<std::string> expected;
+        for (size_t i = deepest + 1; i-- > top;)
+            expected.push_back(std::to_string(i));
+        EXPECT_EQ(loaded.Names(), expected) << "the deepest first, as the recursion adds them";
+        EXPECT_EQ(loaded.scene->filesRead, expected.size());
+        EXPECT_FALSE(loaded.scene->CutShort());
+        EXPECT_EQ(log.Text(), c.depth > kBound ? cut(deepest + 1, top) : "");
+    }
+
+    Testing::StopProbe stop(100);
+    LoadedScene stopped("C0");
+    EXPECT_TRUE(stopped.scene->CutShort()) << "a stop request still ends the load";
+    EXPECT_EQ(stop.polls, 101u);
+    EXPECT_TRUE(stopped.Names().empty());
+}
+
 // A stop request (a signal, the window's close) while a scene loads ends the reading at once; the scene
 // says it was cut short. Without one the same files load whole.
 TEST_F(SceneImportTest, AStopRequestEndsTheLoad)
