@@ -122,8 +122,9 @@ size_t PeakResidentBytes(const GameProcess& game)
 }
 
 // Starts the game in the folder, waits until the scene's last object has started, and stops it with a
-// termination request; `check` looks at the running game in between.
-void StartAndStop(TempFolder& folder, const std::function<void(GameProcess&)>& check)
+// termination request; `check` looks at the running game in between, `afterExit` at what it left.
+void StartAndStop(TempFolder& folder, const std::function<void(GameProcess&)>& check,
+                  const std::function<void(GameProcess&)>& afterExit = {})
 {
     GameProcess game(folder.path);
     ASSERT_TRUE(game.Start());
@@ -135,6 +136,8 @@ void StartAndStop(TempFolder& folder, const std::function<void(GameProcess&)>& c
     check(game);
     game.Signal(SIGTERM);
     ExpectCleanExit(game);
+    if (afterExit)
+        afterExit(game);
 }
 }
 
@@ -206,15 +209,16 @@ TEST(BoundedLoadBinary, AChainOfThirtyThousandSceneFilesIsCutAndTheGameGoesOn)
         folder.Write("Data/Scenes/C" + std::to_string(i) + ".json",
                      i + 1 < kFiles ? R"({"Other Scenes": ["C)" + std::to_string(i + 1) + R"("]})" : "{}");
 
-    GameProcess game(folder.path);
-    ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.WaitForWindow()) << "the game shows its window";
-    ASSERT_TRUE(game.WaitUntil([&] { return Started(game); }, 120)) << "the scene starts\n" << game.Errors();
-    EXPECT_THAT(game.Log(), testing::HasSubstr("[DeserializedScene] Scene \"C257\" lies more than 256 scenes "
-                                               "deep in \"Chain\"; it and any other scene that deep are skipped."));
-    game.Signal(SIGTERM);
-    ExpectCleanExit(game);
-    EXPECT_TRUE(std::filesystem::exists(game.SaveFolder() + "GameSave.json")) << "the quit-save is written";
+    StartAndStop(
+        folder,
+        [](GameProcess& game) {
+            EXPECT_THAT(game.Log(), testing::HasSubstr("[DeserializedScene] Scene \"C257\" lies more than 256 "
+                                                       "scenes deep in \"Chain\"; it and any other scene that deep "
+                                                       "are skipped."));
+        },
+        [](GameProcess& game) {
+            EXPECT_TRUE(std::filesystem::exists(game.SaveFolder() + "GameSave.json")) << "the quit-save is written";
+        });
 }
 
 // Three files of a few hundred bytes once took the release game a minute of reads before it looked at a

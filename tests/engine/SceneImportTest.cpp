@@ -247,6 +247,8 @@ TEST_F(SceneImportTest, AChainOfSceneFilesIsCutAtItsDepthBound)
 {
     // C<i> lists C<i + 1> and holds the object "<i>"; the scene loaded is the one `depth` files above
     // the last.
+    // Far past the bound and past where the stack ran out; 300,000 files are read alike, but writing
+    // them takes the test most of a minute.
     constexpr size_t kFiles = 30000;
     for (size_t i = 0; i < kFiles; ++i)
     {
