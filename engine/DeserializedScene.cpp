@@ -1,5 +1,6 @@
 #include "engine/DeserializedScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -62,12 +63,19 @@ ObjectFactorySystem* Factory()
 }
 }
 
-// A scene file as one reading holds it: parsed at its first listing, kept to the end of the reading.
+// A scene file as one reading knows it. Its parsed form, several times its text, is held while the file
+// is read. A file listed once (a world's map regions) is then let go, so a load holds no more than the
+// files it is inside of, whatever their number. Which files are listed again is not known until it
+// happens: a file listed a second time is opened again and kept to the end of the reading, within
+// keptBytesBudget, so the few small files a scene lists over and over are each opened twice.
 struct DeserializedScene::SceneFile
 {
-    std::unique_ptr<Stream> document; // null: a name refused or a file that cannot be read, logged then
-    bool open = false;                // being read now: listing it again closes a cycle
-    bool cycleLogged = false;         // one line per file and reading, however often the cycle closes
+    std::unique_ptr<Stream> document; // null when not held, and for a refused name or an unreadable file
+    size_t reads = 0;
+    bool unreadable = false;  // refused or could not be read: logged once, not tried again
+    bool kept = false;        // held to the end of the reading, counted against keptBytesBudget
+    bool open = false;        // being read now: listing it again closes a cycle
+    bool cycleLogged = false; // one line per file and reading, however often the cycle closes
 };
 
 // One reading's state, from the scene's own file to the end of the last file it lists.
@@ -76,8 +84,12 @@ struct DeserializedScene::Reading
     std::map<std::string, SceneFile> files;
     size_t objectsAdded = 0;
     size_t listingsVisited = 0;
+    size_t depth = 0;         // of the file being read, below the scene's own
+    size_t bytesHeld = 0;     // text of the files held parsed now
+    size_t bytesKept = 0;     // of those, the ones kept for later listings
     bool full = false;        // no more objects: the cut was logged
     bool listingsCut = false; // no more listings: the cut was logged
+    bool tooDeep = false;     // a file listed too deep: the cut was logged
     Platform::StopPoll stop;
 };
 
@@ -93,6 +105,8 @@ void DeserializedScene::Initialize()
     {
         file.open = true;
         ReadScene(*file.document);
+        file.open = false;
+        Release(file);
     }
     if (began)
         EndReading();
@@ -112,6 +126,7 @@ bool DeserializedScene::BeginReading()
         return false;
     reading = std::make_unique<Reading>();
     filesRead = 0;
+    mostBytesHeld = 0;
     loadStopped = false;
     return true;
 }
@@ -123,13 +138,13 @@ void DeserializedScene::EndReading()
 
 DeserializedScene::SceneFile& DeserializedScene::File(const std::string& sceneName)
 {
-    auto known = reading->files.find(sceneName);
-    if (known != reading->files.end())
-        return known->second;
     SceneFile& file = reading->files[sceneName];
+    if (file.document || file.unreadable)
+        return file;
     if (!IsSafeDataName(sceneName))
     {
         Trace(2) << "[DeserializedScene] Refused scene name \"" << sceneName << "\".\n";
+        file.unreadable = true;
         return file;
     }
     file.document = std::make_unique<Stream>("Data/Scenes/" + sceneName + ".json");
@@ -138,8 +153,26 @@ DeserializedScene::SceneFile& DeserializedScene::File(const std::string& sceneNa
     {
         Trace(2) << "Failed to open file: \"" << sceneName << "\"";
         file.document.reset();
+        file.unreadable = true;
+        return file;
+    }
+    const size_t bytes = file.document->TextBytes();
+    reading->bytesHeld += bytes;
+    mostBytesHeld = std::max(mostBytesHeld, reading->bytesHeld);
+    if (++file.reads > 1 && reading->bytesKept + bytes <= keptBytesBudget)
+    {
+        file.kept = true;
+        reading->bytesKept += bytes;
     }
     return file;
+}
+
+void DeserializedScene::Release(SceneFile& file)
+{
+    if (file.kept || !file.document)
+        return;
+    reading->bytesHeld -= file.document->TextBytes();
+    file.document.reset();
 }
 
 bool DeserializedScene::StopRequested()
@@ -196,6 +229,14 @@ void DeserializedScene::ReadScene(Stream& stream)
 {
     std::vector<std::string> otherScenes;
     stream.Read("Other Scenes", otherScenes);
+    if (!otherScenes.empty() && reading->depth == kMaxDepth)
+    {
+        if (!reading->tooDeep)
+            Trace(2) << "[DeserializedScene] Scene \"" << otherScenes.front() << "\" lies more than " << kMaxDepth
+                     << " scenes deep in \"" << name << "\"; it and any other scene that deep are skipped.\n";
+        reading->tooDeep = true;
+        otherScenes.clear();
+    }
     for (const std::string& other : otherScenes)
     {
         if (!MayVisit())
@@ -212,8 +253,11 @@ void DeserializedScene::ReadScene(Stream& stream)
             continue;
         }
         file.open = true;
+        ++reading->depth;
         ReadScene(*file.document);
+        --reading->depth;
         file.open = false;
+        Release(file);
     }
     if (loadStopped)
         return;

@@ -173,12 +173,14 @@ Stream::Stream(const std::string& path, size_t maxBytes) : valid(false), value(n
     case Platform::FileRead::OutOfMemory: failed(": out of memory"); return;
     case Platform::FileRead::Unreadable: failed(""); return;
     }
+    const size_t bytes = text.size();
     try
     {
         // Reads the first complete value only; what follows it is not looked at.
         std::istringstream file(std::move(text));
         file >> *value;
         valid = true;
+        textBytes = bytes;
     }
     catch (const std::bad_alloc&)
     {

@@ -31,6 +31,9 @@ public:
     Stream& operator=(const Stream&) = delete;
 
     bool IsValid() const { return valid; }
+    // The size of the file's text, for a Stream opened from a file; 0 otherwise. The parsed document
+    // takes several times that: about eight times for a map's array of tile ids.
+    size_t TextBytes() const { return textBytes; }
 
     // Typed reads by key; each returns whether it stored a value. Specialised for bool, int,
     // unsigned int, float, TraceLevel, std::string, std::vector<std::string>, std::vector<int>,
@@ -76,6 +79,7 @@ private:
     bool valid = true;
     bool owns = true;
     nlohmann::json* value = nullptr;
+    size_t textBytes = 0;
 };
 
 class StreamIterator

@@ -122,8 +122,9 @@ size_t PeakResidentBytes(const GameProcess& game)
 }
 
 // Starts the game in the folder, waits until the scene's last object has started, and stops it with a
-// termination request; `check` looks at the running game in between.
-void StartAndStop(TempFolder& folder, const std::function<void(GameProcess&)>& check)
+// termination request; `check` looks at the running game in between, `afterExit` at what it left.
+void StartAndStop(TempFolder& folder, const std::function<void(GameProcess&)>& check,
+                  const std::function<void(GameProcess&)>& afterExit = {})
 {
     GameProcess game(folder.path);
     ASSERT_TRUE(game.Start());
@@ -135,6 +136,8 @@ void StartAndStop(TempFolder& folder, const std::function<void(GameProcess&)>& c
     check(game);
     game.Signal(SIGTERM);
     ExpectCleanExit(game);
+    if (afterExit)
+        afterExit(game);
 }
 }
 
@@ -187,6 +190,35 @@ TEST(BoundedLoadBinary, AMillionObjectSceneStartsAndStops)
     StartAndStop(folder, [](GameProcess& game) {
         EXPECT_THAT(game.Log(), testing::Not(testing::HasSubstr("objects a scene may hold"))) << "loaded whole";
     });
+}
+
+// Thirty thousand scene files, each listing the next, ran the game's stack out while its scene loaded,
+// and the session since the last quit was lost with the quit-save. The chain is cut where it lies too
+// deep; the game runs the scene and saves as it ends.
+TEST(BoundedLoadBinary, AChainOfThirtyThousandSceneFilesIsCutAndTheGameGoesOn)
+{
+    const std::string why = R37::Testing::WhyNoDesktop(true);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+
+    TempFolder folder;
+    LayGame(folder, "Chain");
+    folder.Write("Data/Scenes/Chain.json", std::string(R"({"Other Scenes": ["C1"], "Objects": [)") + kMarker + "]}");
+    constexpr int kFiles = 30000;
+    for (int i = 1; i < kFiles; ++i)
+        folder.Write("Data/Scenes/C" + std::to_string(i) + ".json",
+                     i + 1 < kFiles ? R"({"Other Scenes": ["C)" + std::to_string(i + 1) + R"("]})" : "{}");
+
+    StartAndStop(
+        folder,
+        [](GameProcess& game) {
+            EXPECT_THAT(game.Log(), testing::HasSubstr("[DeserializedScene] Scene \"C257\" lies more than 256 "
+                                                       "scenes deep in \"Chain\"; it and any other scene that deep "
+                                                       "are skipped."));
+        },
+        [](GameProcess& game) {
+            EXPECT_TRUE(std::filesystem::exists(game.SaveFolder() + "GameSave.json")) << "the quit-save is written";
+        });
 }
 
 // Three files of a few hundred bytes once took the release game a minute of reads before it looked at a

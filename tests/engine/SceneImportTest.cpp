@@ -2,6 +2,7 @@
 // layers, and what bad names and short data are refused with. Tile layers need textures: see the GPU
 // test at the end.
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,10 +176,11 @@ TEST_F(SceneImportTest, AScenesObjectsAreBounded)
 }
 
 // Small files listing one another many times over were each read again at every listing: three of
-// them, a hundred listings deep, made a million reads in one frame. A reading opens each file once and
-// adds its objects at every listing; a cycle's skip is logged once; and the listings visited are
-// bounded, since files that only list one another add nothing and still cost a visit each.
-TEST_F(SceneImportTest, EachSceneFileIsReadOncePerLoad)
+// them, a hundred listings deep, made a million reads in one frame. A reading opens a file at its first
+// listing and once more at its second, keeps it from then on, and adds its objects at every listing; a
+// cycle's skip is logged once; and the listings visited are bounded, since files that only list one
+// another add nothing and still cost a visit each.
+TEST_F(SceneImportTest, EachSceneFileIsReadAtMostTwicePerLoad)
 {
     // "Other Scenes" naming `other` `times` times, then `last` when given; `rest` follows the list.
     const auto lists = [](const std::string& other, size_t times, const std::string& rest = "",
@@ -207,18 +209,18 @@ TEST_F(SceneImportTest, EachSceneFileIsReadOncePerLoad)
     } cases[] = {
         {"three levels of a hundred",
          {{"Top", lists("D0", 100)}, {"D0", lists("D1", 100)}, {"D1", lists("D2", 100)}, {"D2", "{}"}},
-         4, 0, ""},
+         7, 0, ""},
         {"an object at every listing",
          {{"Top", lists("D0", 3)}, {"D0", lists("D1", 4)}, {"D1", lists("D2", 5)},
           {"D2", R"({"Objects": [{"Object Name": "Leaf"}]})"}},
-         4, 60, ""},
+         7, 60, ""},
         {"two scenes listing each other 3,000 times",
          {{"A", lists("B", 3000, R"(, "Objects": [{"Object Name": "a"}])")}, {"B", lists("A", 3000)}},
-         2, 1, cycle + listingsCut("A")},
+         3, 1, cycle + listingsCut("A")},
         {"listings exactly at the bound",
-         {{"Wide", lists("E", 1024)}, {"E", lists("F", 1023)}, {"F", "{}"}}, 3, 0, ""},
+         {{"Wide", lists("E", 1024)}, {"E", lists("F", 1023)}, {"F", "{}"}}, 5, 0, ""},
         {"one listing past the bound",
-         {{"Wide", lists("E", 1024, "", "F")}, {"E", lists("F", 1023)}, {"F", "{}"}}, 3, 0, listingsCut("Wide")},
+         {{"Wide", lists("E", 1024, "", "F")}, {"E", lists("F", 1023)}, {"F", "{}"}}, 5, 0, listingsCut("Wide")},
         {"a missing file listed often",
          {{"Gaps", lists("Gone", 1000)}},
          2, 0, "[Stream] Failed to open \"Data/Scenes/Gone.json\".\nFailed to open file: \"Gone\""},
@@ -234,6 +236,130 @@ TEST_F(SceneImportTest, EachSceneFileIsReadOncePerLoad)
         EXPECT_EQ(loaded.scene->manager.pending.size(), c.objects);
         EXPECT_FALSE(loaded.scene->CutShort());
         EXPECT_EQ(log.Text(), c.log);
+    }
+}
+
+// Each file of a chain listing the next was one more level of recursion: some 10,000 files ran a
+// sanitized build's stack out, 27,000 the release game's. Files more than DeserializedScene::kMaxDepth
+// deep are not read, and the cut is logged once; what lies above it loads in the order a whole chain
+// would.
+TEST_F(SceneImportTest, AChainOfSceneFilesIsCutAtItsDepthBound)
+{
+    // C<i> lists C<i + 1> and holds the object "<i>"; the scene loaded is the one `depth` files above
+    // the last.
+    // Far past the bound and past where the stack ran out; 300,000 files are read alike, but writing
+    // them takes the test most of a minute.
+    constexpr size_t kFiles = 30000;
+    for (size_t i = 0; i < kFiles; ++i)
+    {
+        const std::string next = i + 1 < kFiles ? R"("Other Scenes": ["C)" + std::to_string(i + 1) + R"("], )" : "";
+        Scene("C" + std::to_string(i), "{" + next + R"("Objects": [{"Object Name": ")" + std::to_string(i) + "\"}]}");
+    }
+    constexpr size_t kBound = DeserializedScene::kMaxDepth;
+    const auto cut = [](size_t refused, size_t top) {
+        return "[DeserializedScene] Scene \"C" + std::to_string(refused) + "\" lies more than 256 scenes deep in \"C" +
+               std::to_string(top) + "\"; it and any other scene that deep are skipped.\n";
+    };
+    static_assert(kBound == 256, "the lines below are worded for it");
+    const struct
+    {
+        const char* label;
+        size_t depth;
+    } cases[] = {{"below the bound", 3}, {"at it", kBound}, {"one past it", kBound + 1}, {"far past it", kFiles - 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const size_t top = kFiles - 1 - c.depth;
+        const size_t deepest = top + std::min(c.depth, kBound);
+        LogCapture log(TraceWarning);
+        LoadedScene loaded("C" + std::to_string(top));
+        std::vector<std::string> expected;
+        for (size_t i = deepest + 1; i-- > top;)
+            expected.push_back(std::to_string(i));
+        EXPECT_EQ(loaded.Names(), expected) << "the deepest first, as the recursion adds them";
+        EXPECT_EQ(loaded.scene->filesRead, expected.size());
+        EXPECT_FALSE(loaded.scene->CutShort());
+        EXPECT_EQ(log.Text(), c.depth > kBound ? cut(deepest + 1, top) : "");
+    }
+
+    Testing::StopProbe stop(100);
+    LoadedScene stopped("C0");
+    EXPECT_TRUE(stopped.scene->CutShort()) << "a stop request still ends the load";
+    EXPECT_EQ(stop.polls, 101u);
+    EXPECT_TRUE(stopped.Names().empty());
+}
+
+// A file's parsed form is several times its text: a load that kept every file it read to its end held
+// some 256 MB for each file at the size limit. A file is let go once its listing is read, so files listed
+// once each (a world's map regions) are held one at a time beside the files they are listed in; a file
+// listed again is kept from then on, as far as the budget goes, and past it is read at every listing.
+TEST_F(SceneImportTest, ALoadHoldsTheFilesItIsInsideOfAndKeepsFilesListedAgain)
+{
+    // A region of about `bytes` of text, holding the object `name` and a map-like array of numbers.
+    std::map<std::string, size_t> size;
+    const auto file = [&](const std::string& name, const std::string& others, size_t bytes) {
+        std::string text = "{" + others + R"("Objects": [{"Object Name": ")" + name + R"("}], "Pad": [0)";
+        while (text.size() + 4 < bytes)
+            text += ", 7";
+        text += "]}";
+        size[name] = text.size();
+        Scene(name, text);
+    };
+    const auto lists = [](const std::vector<std::string>& names) {
+        std::string list;
+        for (const std::string& name : names)
+            list += (list.empty() ? "\"" : ", \"") + name + "\"";
+        return R"("Other Scenes": [)" + list + "], ";
+    };
+
+    std::vector<std::string> regions;
+    for (int i = 0; i < 40; ++i)
+    {
+        regions.push_back("R" + std::to_string(i));
+        file(regions.back(), "", i == 17 ? 40000 : 1000 + 97 * i);
+    }
+    file("World", lists(regions), 100);
+    {
+        LoadedScene loaded("World");
+        regions.push_back("World");
+        EXPECT_EQ(loaded.Names(), regions);
+        EXPECT_EQ(loaded.scene->filesRead, 41u);
+        EXPECT_EQ(loaded.scene->mostBytesHeld, size["World"] + size["R17"]) << "the largest region beside the world";
+    }
+
+    // Areas listing regions: the files from the top down to the one being read are held.
+    file("N1", "", 4000);
+    file("N2", "", 6000);
+    file("S1", "", 3000);
+    file("North", lists({"N1", "N2"}), 5000);
+    file("South", lists({"S1"}), 500);
+    file("Land", lists({"North", "South"}), 100);
+    {
+        LoadedScene loaded("Land");
+        EXPECT_EQ(loaded.Names(), (std::vector<std::string>{"N1", "N2", "North", "S1", "South", "Land"}));
+        EXPECT_EQ(loaded.scene->mostBytesHeld, size["Land"] + size["North"] + size["N2"]);
+    }
+
+    // Listed again: kept from the second listing on while the budget lasts, read at every listing past it.
+    file("A", "", 3000);
+    file("B", "", 2000);
+    file("Twice", lists({"A", "B", "A", "B", "A", "B", "A"}), 100);
+    for (const size_t budget : {size_t(0), size["A"], size["A"] + size["B"]})
+    {
+        SCOPED_TRACE(budget);
+        auto scene = std::make_unique<DeserializedScene>("Twice");
+        scene->keptBytesBudget = budget;
+        scene->InitializeStep();
+        std::vector<std::string> names;
+        for (const Object* object : scene->manager.pending)
+            names.push_back(object->name);
+        EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "A", "B", "A", "B", "A", "Twice"}));
+        const size_t readsOfA = budget >= size["A"] ? 2 : 4;
+        const size_t readsOfB = budget >= size["A"] + size["B"] ? 2 : 3;
+        EXPECT_EQ(scene->filesRead, 1 + readsOfA + readsOfB);
+        EXPECT_EQ(scene->mostBytesHeld, size["Twice"] + size["A"] + (budget > 0 ? size["B"] : 0))
+            << "A kept while B is read";
+        scene->ExitStep();
     }
 }
 
