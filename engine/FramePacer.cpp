@@ -1,20 +1,11 @@
 #include "engine/FramePacer.h"
 
 #include <algorithm>
-#include <bitset>
 #include <chrono>
 #include <thread>
 
 namespace R37
 {
-namespace
-{
-int64_t Magnitude(int64_t value)
-{
-    return value < 0 ? -value : value;
-}
-}
-
 FramePacer::FramePacer(int64_t displayInterval, VerticalSync sync_, FrameTimer::Clock clock_, Sleep sleep_)
     : interval(std::max<int64_t>(displayInterval, 0)), sync(sync_), clock(std::move(clock_)),
       sleep(std::move(sleep_))
@@ -30,6 +21,25 @@ FramePacer::Verdict FramePacer::Enter(Phase phase, Phase from)
     return verdict;
 }
 
+FramePacer::Verdict FramePacer::Conclude(const Verdict& check, Evidence found)
+{
+    if (found == Evidence::Waited)
+    {
+        // Found twice running, the wait is taken for good for a while; found once, it is looked at again
+        // soon: on a crowded machine, copies that others lengthened now and then look like waits.
+        Verdict watching = Enter(Phase::Watching);
+        watching.waitsFound = check.from == Phase::Watching ? check.waitsFound + 1 : 1;
+        watching.checkAfter = watching.waitsFound >= 2 ? framesBetweenUnpacedChecks : framesBetweenChecks;
+        return watching;
+    }
+    if (found == Evidence::DidNotWait)
+        return Enter(Phase::Pacing);
+    Verdict before = Enter(check.from);
+    before.waitsFound = check.waitsFound;
+    before.checkAfter = framesBetweenChecks; // soon again: this machine may be busy only now
+    return before;
+}
+
 void FramePacer::SetDisplayInterval(int64_t displayInterval)
 {
     displayInterval = std::max<int64_t>(displayInterval, 0);
@@ -38,36 +48,6 @@ void FramePacer::SetDisplayInterval(int64_t displayInterval)
     interval = displayInterval;
     if (state.phase != Phase::Checking)
         state = Enter(Phase::Checking, state.phase);
-}
-
-FramePacer::Evidence FramePacer::Weigh(Verdict& verdict, int64_t frameNanoseconds, PresentWait presented) const
-{
-    if (frameNanoseconds < tooShortToWait)
-        return Evidence::DidNotWait;
-    if (presented.preempted)
-        return Evidence::None; // another program's time says nothing of the display
-    const Timing frame{frameNanoseconds - presented.nanoseconds, presented.nanoseconds};
-    Evidence evidence = Evidence::None;
-    for (int i = 0; i < verdict.recentCount; ++i)
-    {
-        const Timing& other = verdict.recent[i];
-        const int64_t shift = Magnitude(frame.before - other.before);
-        if (shift < shiftAtLeast || shift > shiftAtMost)
-            continue;
-        // How the present changed as the time before it grew.
-        const int64_t change = frame.before > other.before ? frame.present - other.present
-                                                           : other.present - frame.present;
-        if (change <= -shift * absorbedPerMille / 1000 || change >= tooShortToWait - shift)
-            evidence = Evidence::Waited; // absorbed, or a refresh missed for it
-        else if (Magnitude(change) <= shift * unchangedPerMille / 1000)
-            evidence = Evidence::DidNotWait;
-        break; // in between: a copy's jitter, or a busy machine's; tells nothing
-    }
-    std::copy_backward(verdict.recent, verdict.recent + std::min(verdict.recentCount, kept - 1),
-                       verdict.recent + std::min(verdict.recentCount + 1, kept));
-    verdict.recent[0] = frame;
-    verdict.recentCount = std::min(verdict.recentCount + 1, kept);
-    return evidence;
 }
 
 FramePacer::Verdict FramePacer::Judge(int64_t now, Showing showing, PresentWait presented) const
@@ -80,14 +60,21 @@ FramePacer::Verdict FramePacer::Judge(int64_t now, Showing showing, PresentWait 
     if (frameStart == 0)
         return next; // the first frame: nothing measured yet
     const int64_t frame = now - frameStart;
+    // A frame that started late on a refresh (after a pacing sleep, or a present another program held up)
+    // may end soon after: it does not count.
+    if (onTime)
+        next.run = frame < tooShortToWait ? next.run + 1 : 0;
     switch (next.phase)
     {
     case Phase::Watching:
-        next.run = frame < tooShortToWait ? next.run + 1 : 0;
         if (next.run >= framesToPace)
             next = Enter(Phase::Pacing);
         else if (++next.counted >= next.checkAfter)
+        {
+            const int waitsFound = next.waitsFound;
             next = Enter(Phase::Checking, Phase::Watching);
+            next.waitsFound = waitsFound;
+        }
         break;
     case Phase::Pacing:
         if (++next.counted < framesBetweenChecks)
@@ -95,32 +82,16 @@ FramePacer::Verdict FramePacer::Judge(int64_t now, Showing showing, PresentWait 
         next = Enter(Phase::Checking, Phase::Pacing);
         [[fallthrough]]; // this frame, left unpaced, is the check's first
     case Phase::Checking:
-    {
         ++next.counted;
-        const Evidence evidence = Weigh(next, frame, presented);
-        if (evidence != Evidence::None)
-        {
-            next.history = (next.history << 1) | (evidence == Evidence::Waited ? 1u : 0u);
-            ++next.told;
-        }
-        // Most of the last frames, not all: a frame whose work ended just before the display's refresh, or a
-        // copy that took longer once, now and then says otherwise.
-        const int window = std::min(next.told, checkWindow);
-        const int waited = int(std::bitset<checkWindow>(next.history).count());
-        if (waited >= waitsToStop)
-        {
-            next = Enter(Phase::Watching);
-            next.checkAfter = framesBetweenUnpacedChecks;
-        }
-        else if (window - waited >= missesToPace)
-            next = Enter(Phase::Pacing);
+        if (onTime)
+            next.check.Add(frame, presented, heldBack, afterAHeldPresent);
+        if (next.run >= framesToPace)
+            next = Conclude(next, Evidence::DidNotWait);
+        else if (next.check.Enough())
+            next = Conclude(next, next.check.Found());
         else if (next.counted >= checkFramesAtMost)
-        {
-            next = Enter(next.from);
-            next.checkAfter = framesBetweenChecks; // soon again: this machine may be busy only now
-        }
+            next = Conclude(next, next.check.Found(PresentCheck::framesOfEachKindAtLeast));
         break;
-    }
     }
     return next;
 }
@@ -145,7 +116,8 @@ void FramePacer::Wait(Showing showing, PresentWait presented)
     state = Judge(now, showing, presented);
     heldTo = HeldTo(state, showing);
     const int64_t next = lastEnd + heldTo;
-    if (heldTo > 0 && lastEnd != 0 && now < next)
+    const bool paced = heldTo > 0 && lastEnd != 0 && now < next;
+    if (paced)
     {
         sleep(next - now);
         lastEnd = next;
@@ -156,8 +128,11 @@ void FramePacer::Wait(Showing showing, PresentWait presented)
         lastEnd = now;
         frameStart = now;
     }
+    onTime = !paced && !presented.preempted;
+    afterAHeldPresent = presented.nanoseconds >= PresentCheck::heldTheThread;
     // Within the next frame's time, before its work: the display absorbs it there if it waits at all.
-    if (Probes(state, showing))
+    heldBack = Probes(state, showing);
+    if (heldBack)
         sleep(probeHold);
 }
 

@@ -1,5 +1,5 @@
 // PresentWait: how long presenting a frame held the loop's thread. The graphics back end measures it; the
-// frame pacer compares it between frames held back by different amounts, which a waiting display absorbs.
+// frame pacer tells from it whether the next frame starts on a waiting display's refresh.
 #pragma once
 
 #include <cstdint>

@@ -42,8 +42,8 @@ struct WaitingDisplay
     int frames = 0;
     int shownOnce = 0; // frames that stayed on the screen for exactly one refresh
 
-    // When a present made at t returns.
-    int64_t Present(int64_t t)
+    // When a present made at t returns; `late`: the thread woke that long after the refresh.
+    int64_t Present(int64_t t, int64_t late = 0)
     {
         int64_t at = (t / period + 1) * period;
         if (!shownAt.empty())
@@ -55,7 +55,7 @@ struct WaitingDisplay
         shownAt.push_back(at);
         while (int(shownAt.size()) > queue)
             shownAt.pop_front();
-        return std::max(t, shownAt.front());
+        return std::max(t, shownAt.front()) + late;
     }
     double ShareShownOnce() const { return frames ? double(shownOnce) / frames : 0.0; }
 };
@@ -95,10 +95,11 @@ public:
         pacedSleeps += slept > 0 ? 1 : 0;
         return slept;
     }
-    // A frame presented on a display that waits.
-    int64_t FrameOn(WaitingDisplay& screen, int64_t work, bool preempted = false)
+    // A frame presented on a display that waits. On a busy machine the thread may wake `late` after the
+    // refresh: another program's time, which the present says.
+    int64_t FrameOn(WaitingDisplay& screen, int64_t work, bool preempted = false, int64_t late = 0)
     {
-        return Frame(work, screen.Present(now + work) - (now + work), preempted);
+        return Frame(work, screen.Present(now + work, late) - (now + work), preempted || late > 0);
     }
     // Frames of `work` whose present takes `held` without waiting, until one is slept after for the pace; how
     // many ran unpaced before it (-1: none within `limit`).
@@ -214,8 +215,8 @@ TEST(FramePacerTest, ADisplayWhosePresentingWaitsIsNeverPacedWhateverItsRate)
 
 // Frames that fill nearly all of a fast display's refresh: its present holds for a fraction of a millisecond,
 // as a copy's would. Held back, it ends a refresh later instead of as long after: it waits, and is not paced
-// (its rate unknown, it was held to 60 Hz). Nor on a busy machine whose thread loses its core in most
-// presents.
+// (its rate unknown, it was held to 60 Hz). Nor on a busy machine, where the thread wakes late after most
+// refreshes.
 TEST(FramePacerTest, FramesFillingNearlyAllOfAFastDisplaysRefreshAreNotHeldTo60)
 {
     for (const int rate : {120, 144, 240})
@@ -229,9 +230,16 @@ TEST(FramePacerTest, FramesFillingNearlyAllOfAFastDisplaysRefreshAreNotHeldTo60)
                 Jitter jitter(unsigned(rate + fill));
                 const int64_t work = int64_t(double(screen.period) * share);
                 for (int i = 0; i < 3000; ++i)
-                    loop.FrameOn(screen, work + jitter.Between(-20 * us, 20 * us), busy && !jitter.OneIn(3));
+                {
+                    const bool held = busy && !jitter.OneIn(3);
+                    loop.FrameOn(screen, work + jitter.Between(-20 * us, 20 * us), false,
+                                 held ? jitter.Between(100 * us, 3 * ms) : 0);
+                }
                 EXPECT_EQ(loop.paced, 0);
-                EXPECT_GT(screen.ShareShownOnce(), 0.97);
+                if (!busy) // waking late, a frame misses its refresh now and then
+                {
+                    EXPECT_GT(screen.ShareShownOnce(), 0.97);
+                }
             }
 }
 
@@ -240,25 +248,40 @@ TEST(FramePacerTest, FramesFillingNearlyAllOfAFastDisplaysRefreshAreNotHeldTo60)
 // about as long as before. Paced from the first checks on, with the rate known or not, on a busy machine too.
 TEST(FramePacerTest, APresentThatWaitsForNothingIsPacedHoweverLongItTakes)
 {
+    enum class Machine
+    {
+        Idle,
+        Busy,     // the thread loses its core in a third of the presents
+        Crowded,  // and other programs (the display server, the renderer's threads) lengthen half the copies
+    };
     for (const int64_t copy : {int64_t(0), 500 * us, 1200 * us, 1800 * us, 3 * ms, 4 * ms})
         for (const int64_t reported : {IntervalOf(60), int64_t(0)})
-            for (const bool busy : {false, true})
+            for (const Machine machine : {Machine::Idle, Machine::Busy, Machine::Crowded})
             {
-                SCOPED_TRACE(std::to_string(copy / 1000) + " us, " + (reported ? "60 Hz" : "unknown") +
-                             (busy ? ", busy" : ""));
+                SCOPED_TRACE(std::to_string(copy / 1000) + " us, " + (reported ? "60 Hz" : "unknown") + ", machine " +
+                             std::to_string(int(machine)));
                 FakeLoop loop(VerticalSync::Accepted, reported);
-                Jitter jitter(unsigned(copy / 1000 + (busy ? 7 : 0)));
+                Jitter jitter(unsigned(copy / 1000 + 7 * int(machine)));
                 int firstSleep = -1;
                 for (int i = 0; i < 3000; ++i)
                 {
+                    // Drawn in the same order every frame, so that no draw depends on another.
                     const int64_t work = jitter.Between(1200 * us, 1800 * us);
+                    const bool varies = jitter.OneIn(10);
+                    const int64_t variation = jitter.Between(0, 1500 * us);
+                    const bool crowded = jitter.OneIn(2);
+                    const int64_t lengthened = jitter.Between(500 * us, 10 * ms);
+                    const bool preempted = jitter.OneIn(3);
                     // A virtual display's copy varies by a fifth of a millisecond, now and then by more.
-                    const int64_t held = copy + jitter.Between(0, jitter.OneIn(10) ? 1500 * us : 400 * us);
-                    if (loop.Frame(work, held, busy && jitter.OneIn(3)) > 0 && firstSleep < 0)
+                    int64_t held = copy + (varies ? variation : variation * 4 / 15);
+                    if (machine == Machine::Crowded && crowded)
+                        held += lengthened;
+                    if (loop.Frame(work, held, machine != Machine::Idle && preempted) > 0 && firstSleep < 0)
                         firstSleep = i;
                 }
                 EXPECT_GE(firstSleep, 0);
-                EXPECT_LE(firstSleep, busy ? 2 * FramePacer::checkFramesAtMost : FramePacer::checkFramesAtMost);
+                EXPECT_LE(firstSleep, machine == Machine::Idle ? FramePacer::checkFramesAtMost
+                                                               : FramePacer::checkFramesAtMost + FramePacer::framesBetweenChecks);
                 EXPECT_GT(loop.paced, 3000 * 95 / 100);
                 EXPECT_EQ(loop.pacer.PacedRate(), 60);
                 EXPECT_LE(loop.probes, MostProbes(3000));
@@ -294,16 +317,18 @@ TEST(FramePacerTest, ADisplayChangeFrom60To144HzHoldsTheNewRate)
 
     // A pace in force takes the new rate and is checked again at once.
     FakeLoop paced(VerticalSync::Accepted, 0);
-    ASSERT_GE(paced.UnpacedBeforeASleep(3 * ms, FramePacer::checkFramesAtMost), 0);
+    ASSERT_GE(paced.UnpacedBeforeASleep(3 * ms, FramePacer::checkFramesAtMost + 1), 0);
     EXPECT_EQ(paced.pacer.PacedRate(), 60);
     paced.pacer.SetDisplayInterval(IntervalOf(144));
     EXPECT_EQ(paced.Frame(3 * ms), 0) << "checked";
-    EXPECT_GE(paced.UnpacedBeforeASleep(3 * ms, FramePacer::checkFramesAtMost), 0);
+    EXPECT_GE(paced.UnpacedBeforeASleep(3 * ms, FramePacer::checkFramesAtMost + 1), 0);
     EXPECT_EQ(paced.pacer.PacedRate(), 144);
 }
 
 // Once a check found that presenting waits, frames too short for any display (the display stopped waiting:
-// a window covered on some systems) start the pace, eight in a row, preempted or not.
+// a window covered on some systems) start the pace, eight in a row, their own presents preempted or not. A
+// frame that follows a present another program held up may start late on a waiting display's refresh, and
+// so end soon after: it does not count.
 TEST(FramePacerTest, EightFramesInARowTooShortForAnyDisplayStartThePace)
 {
     FakeLoop loop(VerticalSync::Accepted);
@@ -312,8 +337,10 @@ TEST(FramePacerTest, EightFramesInARowTooShortForAnyDisplayStartThePace)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(loop.Frame(1 * ms), 0);
     EXPECT_EQ(loop.Frame(1 * ms, 2 * ms), 0) << "a frame as long as a display's";
-    for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(loop.Frame(1 * ms, 600 * us, i % 2 == 0), 0) << "the count starts again after it";
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(loop.Frame(1 * ms, 600 * us), 0) << "the count starts again after it";
+    EXPECT_EQ(loop.Frame(1 * ms, 600 * us, true), 0) << "the seventh, preempted";
+    EXPECT_EQ(loop.Frame(1 * ms), 0) << "after it: not counted";
     EXPECT_EQ(loop.Frame(1 * ms), display - 1 * ms - swapAtOnce) << "the eighth: held to the pace";
     EXPECT_EQ(loop.pacer.PacedRate(), 60);
     EXPECT_EQ(loop.Frame(3 * ms), display - 3 * ms - swapAtOnce) << "held to one interval after the last end";
@@ -348,7 +375,7 @@ TEST(FramePacerTest, PacingChecksNowAndThenWhetherPresentingWaitsAgain)
     {
         SCOPED_TRACE(c.what);
         FakeLoop loop(VerticalSync::Accepted);
-        ASSERT_GE(loop.UnpacedBeforeASleep(3 * ms, FramePacer::checkFramesAtMost, 1200 * us), 0);
+        ASSERT_GE(loop.UnpacedBeforeASleep(3 * ms, FramePacer::checkFramesAtMost + 1, 1200 * us), 0);
         for (int i = 1; i < FramePacer::framesBetweenChecks; ++i)
             ASSERT_GT(loop.Frame(3 * ms, 1200 * us), 0) << i;
         WaitingDisplay screen(IntervalOf(60));
@@ -378,20 +405,20 @@ TEST(FramePacerTest, PacingChecksNowAndThenWhetherPresentingWaitsAgain)
     }
 }
 
-// A machine so busy that the loop's thread loses its core several times a frame, and frames run long: once
-// the display waits again (the window uncovered), the checks find it though most presents were preempted.
+// A machine so busy that the loop's thread wakes late after two refreshes in three, and frames run long and
+// vary: once the display waits again (the window uncovered), the checks find it all the same.
 TEST(FramePacerTest, ABusyMachineFindsADisplayThatWaitsAgainWithinAFewChecks)
 {
     FakeLoop loop(VerticalSync::Accepted, 0);
-    ASSERT_GE(loop.UnpacedBeforeASleep(2 * ms, FramePacer::checkFramesAtMost, 1200 * us), 0)
+    ASSERT_GE(loop.UnpacedBeforeASleep(2 * ms, FramePacer::checkFramesAtMost + 1, 1200 * us), 0)
         << "covered: presenting copies";
     WaitingDisplay screen(IntervalOf(60));
     Jitter jitter(11);
     int frames = 0;
     while (frames < 3 * (FramePacer::framesBetweenChecks + FramePacer::checkFramesAtMost) && loop.pacer.PacedRate() > 0)
     {
-        // Long frames, and presents that lose their core two times in three.
-        loop.FrameOn(screen, jitter.Between(5 * ms, 40 * ms), !jitter.OneIn(3));
+        // Long frames, and presents that wake late after the refresh two times in three.
+        loop.FrameOn(screen, jitter.Between(5 * ms, 40 * ms), false, jitter.OneIn(3) ? 0 : jitter.Between(0, 3 * ms));
         ++frames;
     }
     EXPECT_EQ(loop.pacer.PacedRate(), 0) << "after " << frames << " frames";
@@ -427,7 +454,7 @@ TEST(FramePacerTest, AMinimisedOrHiddenWindowIsPacedWhateverTheDriverSays)
         {
             EXPECT_EQ(loop.Frame(2 * ms, c.pace - 2 * ms), 0) << "shown: not paced while checked";
             EXPECT_EQ(loop.pacer.PacedRate(), 0);
-            EXPECT_GE(loop.UnpacedBeforeASleep(3 * ms, FramePacer::checkFramesAtMost), 0) << "checked afresh";
+            EXPECT_GE(loop.UnpacedBeforeASleep(3 * ms, FramePacer::checkFramesAtMost + 1), 0) << "checked afresh";
             EXPECT_EQ(loop.pacer.PacedRate(), int(1000000000 / c.pace));
         }
         else

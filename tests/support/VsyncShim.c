@@ -11,9 +11,10 @@
  * mode is ours), R37_VSYNC_STATS (a file that gets, at exit, "frames <n> shown-once <m>": how many frames
  * were shown, and how many stayed for exactly one refresh), R37_VSYNC_COPY_US (set: a display that waits for
  * nothing, as a copy to a virtual or remote one: vertical sync is accepted, and each swap sleeps this many
- * microseconds after the driver's own and returns), R37_VSYNC_FILL (per mille: each frame, its swap
- * included, is made to fill that share of the interval since the previous swap returned, as a heavier
- * game's would, before it waits).
+ * microseconds after the driver's own and returns), R37_VSYNC_FILL (per mille: each frame's work is made to
+ * fill that share of the display's interval, as a heavier game's would, so that presenting waits for the
+ * rest only: the driver's own swap, a copy that takes a while here, is made at the next SDL_PollEvent, and
+ * the frame's work is lengthened there).
  * Linux only; SDL 2's entry points. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -30,6 +31,9 @@ static int queue = 1;
 static int swapInterval = 0; /* as the game set it */
 static int64_t shownAt[2];   /* the refreshes of the last frames, newest first; 0: none */
 static int64_t lastReturn;  /* when the last blocking swap returned */
+static SDL_Window* pendingWindow; /* R37_VSYNC_FILL: presented, not yet swapped by the driver */
+static int64_t fillEnd;     /* R37_VSYNC_FILL: when the last frame's lengthened work ended */
+static int64_t restOfFrame; /* R37_VSYNC_FILL: from there to its present */
 static long frames;
 static long shownOnce;
 
@@ -87,12 +91,14 @@ int SDL_GL_GetSwapInterval(void)
 void SDL_GL_SwapWindow(SDL_Window* window)
 {
     void (*real)(SDL_Window*) = (void (*)(SDL_Window*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
-    if (real)
+    if (swapInterval != 0 && EnvironmentNumber("R37_VSYNC_FILL", 0) > 0)
+    {
+        pendingWindow = window;
+        if (fillEnd > 0)
+            restOfFrame = Now() - fillEnd;
+    }
+    else if (real)
         real(window);
-    const int fill = EnvironmentNumber("R37_VSYNC_FILL", 0);
-    if (fill > 0 && interval > 0 && lastReturn > 0)
-        while (Now() - lastReturn < interval * fill / 1000)
-            ; /* the frame's own work, on the core */
     if (swapInterval == 0)
         return;
     const char* copy = getenv("R37_VSYNC_COPY_US");
@@ -125,6 +131,26 @@ void SDL_GL_SwapWindow(SDL_Window* window)
     if (returns > Now())
         SleepUntil(returns);
     lastReturn = Now();
+}
+
+int SDL_PollEvent(SDL_Event* event)
+{
+    int (*real)(SDL_Event*) = (int (*)(SDL_Event*))dlsym(RTLD_NEXT, "SDL_PollEvent");
+    if (pendingWindow)
+    {
+        void (*swap)(SDL_Window*) = (void (*)(SDL_Window*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+        SDL_Window* window = pendingWindow;
+        pendingWindow = NULL;
+        if (swap)
+            swap(window);
+        /* The frame presents fill/1000 of an interval after the last present returned, its own work
+           after this (as long as last frame's) included. */
+        const int64_t until = lastReturn + interval * EnvironmentNumber("R37_VSYNC_FILL", 0) / 1000 - restOfFrame;
+        while (Now() < until)
+            ; /* the frame's own work, on the core */
+        fillEnd = Now();
+    }
+    return real ? real(event) : 0;
 }
 
 int SDL_GetCurrentDisplayMode(int display, SDL_DisplayMode* mode)
