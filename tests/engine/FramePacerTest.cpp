@@ -405,6 +405,31 @@ TEST(FramePacerTest, PacingChecksNowAndThenWhetherPresentingWaitsAgain)
     }
 }
 
+// On a crowded machine a copy that others lengthened can look like a display that waits. A wait found once is
+// looked at again a few seconds later; found twice in a row, the checks come far apart.
+TEST(FramePacerTest, AWaitFoundOnceIsLookedAtAgainSoon)
+{
+    FakeLoop loop(VerticalSync::Accepted, 0);
+    WaitingDisplay screen(IntervalOf(144));
+    // The frames at which checks held a frame back.
+    std::vector<int> held;
+    for (int i = 0; i < FramePacer::framesBetweenUnpacedChecks; ++i)
+    {
+        const int probes = loop.probes;
+        loop.FrameOn(screen, 2 * ms);
+        if (loop.probes > probes)
+            held.push_back(i);
+    }
+    ASSERT_FALSE(held.empty());
+    std::vector<int> checksFrom{held.front()};
+    for (size_t i = 1; i < held.size(); ++i)
+        if (held[i] - held[i - 1] > FramePacer::checkFramesAtMost)
+            checksFrom.push_back(held[i]);
+    ASSERT_EQ(checksFrom.size(), 2u) << "the first check, and one more";
+    EXPECT_LT(checksFrom[1] - held.front(), FramePacer::framesBetweenChecks + FramePacer::checkFramesAtMost);
+    EXPECT_EQ(loop.paced, 0);
+}
+
 // A machine so busy that the loop's thread wakes late after two refreshes in three, and frames run long and
 // vary: once the display waits again (the window uncovered), the checks find it all the same.
 TEST(FramePacerTest, ABusyMachineFindsADisplayThatWaitsAgainWithinAFewChecks)
