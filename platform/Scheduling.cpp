@@ -1,7 +1,6 @@
 #include "platform/Scheduling.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -22,13 +21,15 @@ int64_t ThreadPreemptions()
 int64_t ThreadRunDelay()
 {
     // "on-CPU time, run-queue wait, timeslices", in nanoseconds; a kernel without scheduler statistics has
-    // no such file. Opened per call: a thread's own file, read a few times a frame.
-    const int file = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    // no such file. Read a few times a frame: each thread opens its own once and rereads it from the start.
+    // -2: not opened yet; -1: it cannot be.
+    thread_local int file = -2;
+    if (file == -2)
+        file = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
     if (file < 0)
         return -1;
     char text[96];
-    const ssize_t length = read(file, text, sizeof(text) - 1);
-    close(file);
+    const ssize_t length = pread(file, text, sizeof(text) - 1, 0);
     if (length <= 0)
         return -1;
     text[length] = '\0';

@@ -543,15 +543,15 @@ void D3DInterface::TimePresenting(Step step)
         step();
         return;
     }
-    const int64_t preemptions = Platform::ThreadPreemptions();
+    // A switch off the core costs microseconds and comes often on a busy machine; only the time the thread
+    // then waited for it is another program's. Where the system cannot tell that time, any switch counts.
     const int64_t delayed = Platform::ThreadRunDelay();
+    const int64_t preemptions = delayed < 0 ? Platform::ThreadPreemptions() : 0;
     const int64_t start = FrameTimer::SteadyNanoseconds();
     step();
     presentWait.nanoseconds += FrameTimer::SteadyNanoseconds() - start;
-    const int64_t delayedNow = Platform::ThreadRunDelay();
-    // A switch off the core costs microseconds and comes often on a busy machine; only the time the thread
-    // then waited for it is another program's. Where the system cannot tell that time, any switch counts.
-    if (delayed >= 0 && delayedNow >= 0)
+    const int64_t delayedNow = delayed < 0 ? -1 : Platform::ThreadRunDelay();
+    if (delayedNow >= 0)
         presentDelayed += delayedNow - delayed;
     else
         presentWait.preempted = presentWait.preempted || Platform::ThreadPreemptions() != preemptions;
